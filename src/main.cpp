@@ -1,0 +1,38 @@
+// The game itself: the shell's frame loop on the machine's own keyboard,
+// mouse, clock and screen.
+#include "shell.hpp"
+
+#include <SFML/System.hpp>
+#include <SFML/Window.hpp>
+
+#include <memory>
+
+namespace {
+
+class MachinePlatform final : public Platform {
+public:
+    bool isKeyPressed(sf::Keyboard::Key key) override { return sf::Keyboard::isKeyPressed(key); }
+    bool isLeftButtonPressed() override { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }
+    bool pollEvent(sf::RenderWindow& window, sf::Event& event) override {
+        return window.pollEvent(event);
+    }
+    sf::Time now() override { return clock_.getElapsedTime(); }
+    void sleep(sf::Time duration) override { sf::sleep(duration); }
+    void limitFrameRate(sf::RenderWindow& window, unsigned int framesPerSecond) override {
+        window.setFramerateLimit(framesPerSecond);
+    }
+    void display(sf::RenderWindow& window) override { window.display(); }
+
+private:
+    sf::Clock clock_;
+};
+
+}  // namespace
+
+int main(int, char**) {
+    MachinePlatform platform;
+    // On the heap: the game's objects are many, and the stack is no place
+    // for a few hundred kilobytes of them.
+    auto game = std::make_unique<Game>(platform);
+    return runGame(*game);
+}

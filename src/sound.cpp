@@ -1,0 +1,61 @@
+// Sound. See sound.hpp.
+#include "sound.hpp"
+
+#include "shell.hpp"
+
+#include <AL/alc.h>
+
+const char* effectName(Effect effect) {
+    switch (effect) {
+    case Effect::flip: return "flip";
+    case Effect::point: return "point";
+    case Effect::hit: return "hit";
+    }
+    return "?";
+}
+
+float volumeForLevel(std::int16_t level) { return 25.0f * static_cast<float>(level); }
+
+void startAudio(Game& game) {
+    // SFML opens the audio output when its first audio object is made (the
+    // game's are members of Game, made before start-up runs). Without an
+    // output, SFML 2.5's music thread spins at full speed and floods standard
+    // error with errors, so the game then stays silent and asks nothing of
+    // OpenAL: no play, no volume.
+    game.audioAvailable = alcGetCurrentContext() != nullptr;
+
+    game.backgroundMusic.openFromFile("data/background.ogg");
+    if (game.audioAvailable) {
+        game.backgroundMusic.play();
+        game.backgroundMusic.setLoop(true);
+    }
+
+    game.pointBuffer.loadFromFile("data/sfx_point.ogg");
+    game.hitBuffer.loadFromFile("data/sfx_hit.ogg");
+    game.flipBuffer.loadFromFile("data/sfx_flip.ogg");
+    if (game.audioAvailable) {
+        game.hitSound.setBuffer(game.hitBuffer);
+        game.pointSound.setBuffer(game.pointBuffer);
+        game.flipSound.setBuffer(game.flipBuffer);
+    }
+}
+
+void playEffect(Game& game, Effect effect) {
+    game.platform.effectStarted(effect);
+    if (!game.audioAvailable) return;
+    switch (effect) {
+    case Effect::flip: game.flipSound.play(); break;
+    case Effect::point: game.pointSound.play(); break;
+    case Effect::hit: game.hitSound.play(); break;
+    }
+}
+
+void applyVolumes(Game& game) {
+    game.sfxVolume = volumeForLevel(game.sfxLevel);
+    game.musicVolume = volumeForLevel(game.musicLevel);
+    if (!game.audioAvailable) return;
+    game.flipSound.setVolume(game.sfxVolume);
+    game.pointSound.setVolume(game.sfxVolume);
+    game.hitSound.setVolume(game.sfxVolume);
+    game.backgroundMusic.setVolume(game.musicVolume);
+}

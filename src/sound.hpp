@@ -1,0 +1,22 @@
+// Sound: the background music and the three effects, their triggers and
+// their volumes. SFML streams the music on a thread of its own; the game only
+// starts sounds and sets volumes, all from the main thread.
+#pragma once
+
+#include <cstdint>
+
+enum class Effect { flip, point, hit };
+
+const char* effectName(Effect effect);
+
+// A volume step 0..4 as the percentage SFML takes: 0, 25, 50, 75, 100.
+float volumeForLevel(std::int16_t level);
+
+struct Game;
+
+// Start-up's audio steps: open, start and loop the music, load the effects.
+void startAudio(Game& game);
+// Start one effect from its beginning.
+void playEffect(Game& game, Effect effect);
+// Give `sfxLevel` to the three effects and `musicLevel` to the music.
+void applyVolumes(Game& game);

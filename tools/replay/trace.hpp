@@ -1,0 +1,19 @@
+// The replay's trace: one JSON object per displayed picture, made of the
+// game's state at the moment of display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Game;
+
+struct PictureInfo {
+    long long picture;                    // 0-based count of displays
+    std::vector<const char*> sounds;      // effects started since the last picture
+    std::vector<const char*> draws;       // what was drawn into this picture, in order
+};
+
+// "startup", "menu", "settings", "run" or "death".
+const char* phaseName(const Game& game);
+
+std::string traceLine(const Game& game, const PictureInfo& info);
