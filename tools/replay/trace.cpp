@@ -154,6 +154,8 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
     j.key("music").value(game.musicVolume);
     j.close();
     j.key("audioAvailable").value(game.audioAvailable);
+    j.key("musicPlaying")
+        .value(game.audioAvailable && game.backgroundMusic.getStatus() == sf::SoundSource::Playing);
 
     j.key("bestScores").openArray();
     for (std::int32_t best : game.bestScores) j.value(static_cast<long long>(best));

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs what the game and its tests need on Debian 12, when missing.
+# Runs as root, or through sudo.
+set -eu
+
+packages="build-essential cmake pkg-config libsfml-dev libopenal-dev libgtest-dev
+  nlohmann-json3-dev xvfb xauth x11-utils xdotool libgl1-mesa-dri libopenal1"
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "setup: installing$missing" >&2
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,104 @@
+// The replay tool's contract: scripts, the trace, the close at the end and
+// the screenshots. Tests and tools lean on all of it.
+#include "script.hpp"
+#include "support.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(ReplayScript, ReadsCountsKeysCommentsAndBlankLines) {
+    std::istringstream in(
+        "# warm up\n"
+        "\n"
+        "3 -\n"
+        "  2 space+mouse\n"
+        "1 return+backspace+left+right+up+down+escape+close\r\n");
+    replay::Script script;
+    ASSERT_FALSE(replay::parseScript(in, script));
+    ASSERT_EQ(script.segments.size(), 3u);
+    EXPECT_EQ(script.iterations, 6);
+    EXPECT_EQ(script.segments[1].firstIteration, 3);
+    EXPECT_EQ(script.segments[1].keys, replay::space | replay::mouse);
+    EXPECT_EQ(script.segments[2].keys, 0x3fc);
+    EXPECT_EQ(script.at(0)->keys, 0);
+    EXPECT_EQ(script.at(4), &script.segments[1]);
+    EXPECT_EQ(script.at(6), nullptr);
+}
+
+TEST(ReplayScript, NamesTheLineAndTheFaultOfAMalformedLine) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"1 -\nx space\n", 2, "not a whole number"},
+        {"1 -\n# fine\n\n0 space\n", 4, "at least 1"},
+        {"-3 space\n", 1, "not a whole number"},
+        {"1 jump\n", 1, "unknown key \"jump\""},
+        {"1 space+\n", 1, "empty key name"},
+        {"5\n", 1, "expected \"COUNT KEYS\""},
+        {"5 space mouse\n", 1, "unexpected \"mouse\""},
+        {"99999999999 -\n", 1, "too large"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        replay::Script script;
+        const auto error = replay::parseScript(in, script);
+        ASSERT_TRUE(error) << c.text;
+        EXPECT_EQ(error->line, c.line) << c.text;
+        EXPECT_NE(error->message.find(c.message), std::string::npos)
+            << c.text << " gave: " << error->message;
+    }
+}
+
+TEST(ReplayTool, StopsBeforeAnythingRunsOnAMalformedScript) {
+    const Replay r = runReplay("10 -\n2 spcae\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.pictures.empty());
+    EXPECT_NE(r.errors.find("line 2"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("spcae"), std::string::npos) << r.errors;
+}
+
+TEST(ReplayTool, PrintsOnePictureForEveryDisplayAndClosesWhenTheScriptRunsOut) {
+    const Replay r = runReplay("7 -\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    // Two start-up displays (loading screen, the display before the loop),
+    // then one per iteration: seven from the script, one for the close.
+    ASSERT_EQ(r.pictures.size(), 2u + 8u);
+    for (std::size_t i = 0; i < r.pictures.size(); ++i) {
+        EXPECT_EQ(r.pictures[i]["picture"], i);
+        EXPECT_EQ(r.pictures[i]["iteration"], static_cast<long long>(i) - 2 < 0 ? -1 : static_cast<long long>(i) - 2);
+    }
+    EXPECT_EQ(r.pictures[0]["phase"], "startup");
+    EXPECT_EQ(r.pictures[1]["phase"], "startup");
+    EXPECT_EQ(r.pictures[2]["phase"], "menu");
+    EXPECT_TRUE(r.pictures[8]["windowOpen"]);
+    EXPECT_FALSE(r.pictures[9]["windowOpen"]) << "the close comes in the iteration after the script";
+}
+
+TEST(ReplayTool, SavesTheListedPicturesAsDisplayed) {
+    const Replay r = runReplay("3 -\n", {nullptr, {0, 3}, {}});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    for (long long n : {0LL, 3LL}) {
+        sf::Image image;
+        ASSERT_TRUE(image.loadFromFile(r.shot(n).string())) << r.shot(n);
+        EXPECT_EQ(image.getSize(), sf::Vector2u(1920, 1080));
+    }
+    EXPECT_FALSE(fs::exists(r.shot(1)));
+    EXPECT_FALSE(fs::exists(r.shot(2)));
+}
+
+TEST(ReplayTool, RejectsABadCommandLine) {
+    const fs::path dir = scratchGameDir();
+    const std::string tool = std::string("cd ") + dir.string() + " && " + VANTREL_REPLAY;
+    EXPECT_EQ(shell(tool + " 2>/dev/null"), 2);
+    EXPECT_EQ(shell(tool + " --shots x 2>/dev/null /dev/null"), 2);
+    EXPECT_EQ(shell(tool + " --shot 1,a --shots x /dev/null 2>/dev/null"), 2);
+    EXPECT_EQ(shell(tool + " missing-script.txt 2>/dev/null"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Test support. See support.hpp.
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+fs::path testRoot() {
+    static const fs::path root = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        fs::path base = tmp ? tmp : "/tmp";
+        fs::path r = base / ("vantrel-tests-" + std::to_string(::getpid()));
+        fs::create_directories(r);
+        return r;
+    }();
+    return root;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+}  // namespace
+
+fs::path scratchGameDir() {
+    static std::atomic<int> counter{0};
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "run";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const fs::path dir = testRoot() / (name + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    for (const auto& entry : fs::directory_iterator(VANTREL_SOURCE_DATA)) {
+        if (entry.path().filename() == "score.save") continue;
+        fs::copy(entry.path(), dir / "data" / entry.path().filename());
+    }
+    return dir;
+}
+
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+Replay runReplay(const std::string& script, const ReplayOptions& options) {
+    Replay replay;
+    replay.dir = scratchGameDir();
+    if (options.prepare) options.prepare(replay.dir);
+    writeFile(replay.dir / "script.txt", script);
+
+    std::string command = "cd " + quote(replay.dir.string()) + " && ";
+    for (const auto& [name, value] : options.env) command += name + "=" + quote(value) + " ";
+    command += "exec " + quote(VANTREL_REPLAY);
+    if (!options.shots.empty()) {
+        fs::create_directories(replay.dir / "shots");
+        std::string list;
+        for (long long n : options.shots) list += (list.empty() ? "" : ",") + std::to_string(n);
+        command += " --shots shots --shot " + list;
+    }
+    command += " script.txt > trace.jsonl 2> errors.txt";
+    replay.status = shell(command);
+
+    std::ifstream trace(replay.dir / "trace.jsonl");
+    std::string line;
+    while (std::getline(trace, line)) replay.pictures.push_back(json::parse(line));
+    replay.errors = readFile(replay.dir / "errors.txt");
+    return replay;
+}
+
+std::vector<const json*> Replay::ofIteration(long long iteration) const {
+    std::vector<const json*> found;
+    for (const json& p : pictures)
+        if (p["iteration"] == iteration) found.push_back(&p);
+    return found;
+}
+
+const json& Replay::frame(long long iteration) const {
+    for (auto p = pictures.rbegin(); p != pictures.rend(); ++p)
+        if ((*p)["iteration"] == iteration) return *p;
+    ADD_FAILURE() << "no picture in iteration " << iteration;
+    static const json none = json::object();
+    return none;
+}
+
+fs::path Replay::shot(long long picture) const {
+    return dir / "shots" / ("picture-" + std::to_string(picture) + ".png");
+}
+
+InScratchDir::InScratchDir() : dir_(scratchGameDir()), previous_(fs::current_path()) {
+    fs::current_path(dir_);
+}
+
+InScratchDir::~InScratchDir() { fs::current_path(previous_); }

@@ -1,0 +1,57 @@
+// Test support: runs the replay tool on a script in a scratch copy of the
+// game's data/ folder and hands back every picture's trace.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A fresh directory holding a copy of data/ (without any score file).
+fs::path scratchGameDir();
+
+struct ReplayOptions {
+    // Runs on the scratch dir before the game starts (edit data/ here).
+    std::function<void(const fs::path& gameDir)> prepare;
+    std::vector<long long> shots;                 // pictures to save
+    std::map<std::string, std::string> env;       // extra environment
+};
+
+struct Replay {
+    int status = -1;
+    std::vector<json> pictures;
+    std::string errors;  // the tool's standard error
+    fs::path dir;        // the scratch game dir, with data/ and shots/
+
+    // Every picture displayed in one iteration of the frame loop.
+    std::vector<const json*> ofIteration(long long iteration) const;
+    // The last picture of an iteration: its frame as displayed.
+    const json& frame(long long iteration) const;
+    fs::path shot(long long picture) const;
+};
+
+Replay runReplay(const std::string& script, const ReplayOptions& options = {});
+
+// Runs a shell command; returns its exit status.
+int shell(const std::string& command);
+std::string readFile(const fs::path& path);
+void writeFile(const fs::path& path, const std::string& content);
+
+// Changes into a scratch game dir for the life of the object, for tests that
+// build the game's objects in this process.
+class InScratchDir {
+public:
+    InScratchDir();
+    ~InScratchDir();
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+    fs::path previous_;
+};
