@@ -35,6 +35,12 @@ Input sampleInput(Platform& platform) {
     return input;
 }
 
+void clearWindow(Game& game) {
+    game.window.clear(sf::Color(0, 0, 0, 255));
+    // What was drawn before a clear is not part of the picture.
+    if (game.drawLog) game.drawLog->clear();
+}
+
 void drawItem(Game& game, const sf::Drawable& item, const char* name) {
     game.window.draw(item, sf::RenderStates::Default);
     if (game.drawLog) game.drawLog->push_back(name);
@@ -47,8 +53,6 @@ void loadCraftPicture(Game& game, const char* path) {
 }
 
 namespace {
-
-const sf::Color opaqueBlack(0, 0, 0, 255);
 
 // ---------------------------------------------------------------- start-up
 
@@ -63,7 +67,7 @@ void setIconIfSquare(Game& game) {
 // ---------------------------------------------------------------- pictures
 
 void drawScene(Game& game) {
-    game.window.clear(opaqueBlack);
+    clearWindow(game);
     drawItem(game, game.backdropSprite, "backdropSprite");
     game.field->draw(game.window, game.difficulty);
     if (game.drawLog) game.drawLog->push_back("field");
@@ -130,7 +134,7 @@ void deathSequence(Game& game) {
 
     bool fallOver = false;
     while (!fallOver) {
-        game.window.clear(opaqueBlack);
+        clearWindow(game);
         drawItem(game, game.backdropSprite, "backdropSprite");
         fallOver = tumbleStep(game);
         drawDeathPicture(game);
@@ -142,7 +146,7 @@ void deathSequence(Game& game) {
     game.field.reset();
     game.field = std::make_unique<ObstacleField>();
 
-    game.window.clear(opaqueBlack);
+    clearWindow(game);
     drawItem(game, game.backdropSprite, "backdropSprite");
     drawDeathPicture(game);
     if (game.newHighScore.value_or(false))
@@ -218,7 +222,7 @@ void startUp(Game& game) {
     // 6 to 8: the loading screen comes before every other asset.
     game.font.loadFromFile("data/f1.ttf");
     createLoadingText(game);
-    game.window.clear(opaqueBlack);
+    clearWindow(game);
     drawItem(game, game.loadingText, "loadingText");
     game.platform.display(game.window);
 

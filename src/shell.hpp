@@ -176,7 +176,8 @@ struct Game {
     std::vector<const char*>* drawLog{nullptr};
 };
 
-// Every draw of the game goes through here, with default render states.
+// Every clear and draw of the game goes through here, with default render states.
+void clearWindow(Game& game);
 void drawItem(Game& game, const sf::Drawable& item, const char* name);
 
 // Part of start-up and the loop that other units call.

@@ -86,6 +86,7 @@ public:
     void display(sf::RenderWindow& window) override {
         if (shots_.count(info_.picture) && window.isOpen()) saveShot(window);
         window.display();
+        info_.timeUs = now_.asMicroseconds();
         std::string line = traceLine(*game_, info_);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -102,7 +103,7 @@ private:
     std::string shotsDir_;
     std::set<long long> shots_;
     Game* game_ = nullptr;
-    PictureInfo info_{0, {}, {}};
+    PictureInfo info_{0, 0, {}, {}};
     sf::Time now_;
     std::int64_t eventsIteration_ = -2;
     std::deque<sf::Event> pending_;

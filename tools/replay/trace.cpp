@@ -84,6 +84,7 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
     Json j;
     j.open();
     j.key("picture").value(info.picture);
+    j.key("time").value(info.timeUs);
     j.key("iteration").value(static_cast<long long>(game.iteration));
     j.key("phase").value(phaseName(game));
 

@@ -9,6 +9,7 @@ struct Game;
 
 struct PictureInfo {
     long long picture;                    // 0-based count of displays
+    long long timeUs;                     // the game's clock at this display
     std::vector<const char*> sounds;      // effects started since the last picture
     std::vector<const char*> draws;       // what was drawn into this picture, in order
 };
