@@ -242,4 +242,223 @@ TEST(Flight, TheShaftsWallsAreInsideAndTheTumbleEndsAt181Or183) {
     }
 }
 
+// ---------------------------------------------------------------- through the replay
+
+// Settings to reach a difficulty, then back to the main menu (iteration 32).
+std::string chooseDifficulty(int difficulty) {
+    const char* arrow = difficulty == 0 ? "left" : difficulty == 2 ? "right" : "-";
+    return std::string("6 return\n12 -\n1 ") + arrow + "\n12 -\n1 backspace\n1 -\n";
+}
+const long long menuAgain = 32;
+
+std::vector<float> driftSpeeds(const Replay& r, long long from, int frames) {
+    std::vector<float> speeds;
+    for (long long i = from; i < from + frames; ++i) speeds.push_back(r.frame(i)["driftSpeed"]);
+    return speeds;
+}
+
+TEST(FlightReplay, SpeedBuildsToTheCapOfEachDifficultyFromTheStartPress) {
+    struct Case {
+        int difficulty;
+        std::vector<float> speeds;
+    } cases[] = {
+        {0, {3, 4, 5, 6, 7, 8, 8}},
+        {1, {2.8f, 3.6f, 4.4f, 5.2f, 6.0f, 6.8f, 7.6f, 8.4f, 8.4f}},
+        {2, {2.5f, 3, 3.5f, 4, 4.5f, 5, 5.5f, 6, 6.5f, 7, 7.5f, 8, 8.5f, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        const Replay r = runReplay(chooseDifficulty(c.difficulty) + "1 space\n40 -\n");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        ASSERT_EQ(r.frame(menuAgain)["difficulty"], c.difficulty);
+        const long long start = menuAgain + 1;
+        const json& first = r.frame(start);
+        EXPECT_EQ(first["phase"], "run");
+        EXPECT_FLOAT_EQ(first["craft"]["x"].get<float>(), 950 + c.speeds[0]);
+        EXPECT_EQ(first["craft"]["y"], 800);
+        EXPECT_EQ(first["score"], 0);
+        EXPECT_EQ(first["tilt"], 3);
+        EXPECT_FALSE(first["pressLatch"]) << "the start does not latch the press";
+        const std::vector<float> speeds = driftSpeeds(r, start, c.speeds.size());
+        for (std::size_t i = 0; i < speeds.size(); ++i)
+            EXPECT_NEAR(speeds[i], c.speeds[i], 1e-4) << "difficulty " << c.difficulty << " frame " << i;
+    }
+}
+
+TEST(FlightReplay, APressFlipsOnceUntilBothSpaceAndTheButtonAreUp) {
+    // The run starts at iteration 0; each case lists the iterations that flip.
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<long long> flips;
+    } cases[] = {
+        {"a start press held into the next frame flips there", "2 space\n10 -\n", {1}},
+        {"a held press flips once", "30 space\n", {1}},
+        {"release and press again flips again", "1 space\n3 -\n1 space\n1 -\n1 space\n4 -\n", {4, 6}},
+        {"Space while the button is held does not flip", "1 mouse\n1 -\n2 mouse\n3 mouse+space\n2 space\n4 -\n", {2}},
+        {"the button after Space's release flips", "1 space\n1 -\n1 space\n1 -\n1 mouse\n4 -\n", {2, 4}},
+    };
+    for (const Case& c : cases) {
+        const Replay r = runReplay(c.script);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        std::vector<long long> flips;
+        for (const json& f : r.pictures)
+            if (f["sounds"] == json({"flip"})) flips.push_back(f["iteration"]);
+        EXPECT_EQ(flips, c.flips) << c.name;
+        EXPECT_EQ(r.frame(0)["sounds"], json::array()) << c.name << ": the start press is no flip";
+    }
+}
+
+TEST(FlightReplay, AFlipReversesTheDriftAndReloadsTheCraftPicture) {
+    const Replay r = runReplay("2 space\n3 -\n1 space\n3 -\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.frame(0)["craft"]["image"], "Razaze.png");
+    EXPECT_TRUE(r.frame(1)["facingLeft"]);
+    EXPECT_EQ(r.frame(1)["craft"]["image"], "Razaze2.png");
+    EXPECT_NEAR(r.frame(1)["driftSpeed"].get<float>(), 2.8f - 0.8f, 1e-4);
+    EXPECT_EQ(r.frame(1)["tilt"], 0);
+    EXPECT_FALSE(r.frame(5)["facingLeft"]);
+    EXPECT_EQ(r.frame(5)["craft"]["image"], "Razaze.png");
+}
+
+// A script that weaves on easy (no hammers) for 140 frames, long enough for
+// the ground to slide far out so that the fall lasts the whole tumble, then
+// heads into the left wall before the first row reaches the craft.
+const std::string& weaveThenLeftWall() {
+    static const std::string script = [] {
+        std::int16_t tilt = 0;
+        float speed = 2.0f, x = 950.0f;
+        bool facingLeft = false, latched = false;
+        std::string lines = chooseDifficulty(0);
+        for (int frame = 0; frame < 400; ++frame) {
+            const bool wantLeft = frame >= 140 || x > 750;
+            const bool wantRight = frame < 140 && x < 600;
+            const bool press = frame == 0 || (!latched && ((wantLeft && !facingLeft) ||
+                                                           (wantRight && facingLeft)));
+            lines += press ? "1 space\n" : "1 -\n";
+            if (frame > 0 && press) {
+                if (facingLeft) steerRight(tilt, speed, facingLeft, 8, 1.0f);
+                else facingLeft = true, steerLeft(tilt, speed, 8, 1.0f);
+            } else if (facingLeft) {
+                steerLeft(tilt, speed, 8, 1.0f);
+            } else {
+                steerRight(tilt, speed, facingLeft, 8, 1.0f);
+            }
+            latched = press && frame > 0;
+            x += speed;
+        }
+        return lines;
+    }();
+    return script;
+}
+
+TEST(FlightReplay, AWallEndsTheRunAndTheTumbleClimbsToItsLastTilt) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int tiltAtDeath;
+        int lastTilt;
+    } cases[] = {
+        {"right wall", "1 space\n300 -\n", 27, 181},
+        {"left wall", weaveThenLeftWall().c_str(), -27, 183},
+    };
+    for (const Case& c : cases) {
+        const Replay r = runReplay(c.script);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        long long died = -1;
+        for (const json& p : r.pictures)
+            if (p["phase"] == "death") {
+                died = p["iteration"];
+                break;
+            }
+        ASSERT_GT(died, 1) << c.name;
+        const float before = r.frame(died - 1)["craft"]["x"];
+        const auto pictures = r.ofIteration(died);
+        const float at = (*pictures.front())["craft"]["x"];
+        EXPECT_TRUE(before >= 300 && before <= 1635) << c.name << " " << before;
+        EXPECT_TRUE(at < 300 || at > 1635) << c.name << " " << at;
+        EXPECT_EQ(r.frame(died - 1)["tilt"], c.tiltAtDeath) << c.name;
+
+        std::vector<int> tilts;
+        std::vector<float> ys;
+        for (const json* p : pictures)
+            if ((*p)["phase"] == "death") {
+                tilts.push_back((*p)["tilt"]);
+                ys.push_back((*p)["craft"]["y"]);
+                EXPECT_EQ((*p)["craft"]["frame"], 0) << "the craft stops animating";
+            }
+        EXPECT_EQ(tilts.front(), c.tiltAtDeath + 7);
+        EXPECT_EQ(tilts.back(), c.lastTilt) << c.name;
+        EXPECT_EQ(ys.front(), 810);
+        EXPECT_EQ(ys.back(), 890) << "the craft sinks to 890 and stays";
+        EXPECT_EQ((*pictures.front())["sounds"], json({"hit"}));
+        EXPECT_EQ((*pictures[pictures.size() - 3])["sounds"], json({"hit"})) << "when the ground settles";
+        EXPECT_EQ((*pictures[pictures.size() - 3])["groundY"], 860);
+    }
+}
+
+TEST(FlightReplay, TheCraftAnimatesEveryTenthOfASecondWithPlayBlinkingInStep) {
+    const Replay r = runReplay("30 -\n1 space\n20 -\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    // Iteration k samples (k + 1) x 16667 us; the tick needs more than 0.1 s,
+    // so it fires at 5 and then every sixth iteration, runs included.
+    for (long long i = 0; i < 50; ++i) {
+        const json& f = r.frame(i);
+        const int expected = i < 5 ? 0 : ((i - 5) / 6) % 2 == 0 ? 1 : 0;
+        EXPECT_EQ(f["craft"]["frame"], expected) << "iteration " << i;
+        const json color = f["texts"]["playText"]["color"];
+        if (i < 5)
+            EXPECT_EQ(color, json({255, 255, 255, 255})) << "white until the first tick";
+        else
+            EXPECT_EQ(color, expected ? json({255, 0, 0, 255}) : json({0, 0, 0, 0})) << i;
+    }
+    EXPECT_EQ(r.frame(0)["craft"]["x"], 950) << "the waiting craft does not move";
+    EXPECT_EQ(r.frame(29)["craft"]["y"], 565);
+}
+
+TEST(FlightReplay, ADeathLeavesDirectionLatchAndPictureForTheNextRun) {
+    // Start, flip left at once and hold the press through the death, so the
+    // latch is still set when the menu returns.
+    const Replay r = runReplay("200 space\n1 -\n1 space\n5 -\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    long long back = -1;
+    for (long long i = 1; i < 200; ++i)
+        if (r.frame(i)["phase"] == "menu" && r.frame(i - 1)["phase"] != "menu") {
+            back = i;
+            break;
+        }
+    ASSERT_GT(back, 0);
+    const json& menu = r.frame(back);
+    EXPECT_TRUE(menu["facingLeft"]);
+    EXPECT_TRUE(menu["pressLatch"]);
+    EXPECT_EQ(menu["craft"]["image"], "Razaze2.png");
+    EXPECT_EQ(menu["craft"]["x"], 950);
+    EXPECT_EQ(menu["craft"]["y"], 565);
+    EXPECT_EQ(menu["phase"], "menu") << "a latched press does not start a run";
+    // The next run starts at 2.0 steering left: the craft first drifts right, slowing.
+    const json& start = r.frame(201);
+    EXPECT_EQ(start["phase"], "run");
+    EXPECT_NEAR(start["driftSpeed"].get<float>(), 1.2f, 1e-4);
+    EXPECT_NEAR(start["craft"]["x"].get<float>(), 951.2f, 1e-3);
+}
+
+TEST(FlightReplay, EveryDeathBringsAFreshFieldThatContinuesTheGapSequence) {
+    // The game never seeds rand: its rolls are those of a fresh process.
+    std::srand(1);
+    std::vector<int> rolls;
+    for (int i = 0; i < 6; ++i) rolls.push_back(std::rand() % 150);
+    const Replay r = runReplay("1 space\n150 -\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(r.frame(0)["rows"][row]["leftX"], 5 * rolls[row] - 600) << row;
+    const json& after = r.pictures.back();
+    ASSERT_EQ(after["phase"], "menu");
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(after["rows"][row]["leftX"], 5 * rolls[3 + row] - 600) << row;
+        EXPECT_EQ(after["rows"][row]["rightX"], 5 * rolls[3 + row] + 750) << row;
+        EXPECT_EQ(after["rows"][row]["y"], std::vector<int>({-400, -1100, -1800})[row]);
+    }
+    EXPECT_EQ(after["groundY"], 860);
+    EXPECT_EQ(after["fallSpeed"], 1);
+}
+
 }  // namespace
