@@ -1,5 +1,6 @@
 // Play: the obstacle field on its own (built in this process) and the
 // craft's flight through the replay tool.
+#include "pilot.hpp"
 #include "play.hpp"
 #include "shell.hpp"
 #include "support.hpp"
@@ -459,6 +460,36 @@ TEST(FlightReplay, EveryDeathBringsAFreshFieldThatContinuesTheGapSequence) {
     }
     EXPECT_EQ(after["groundY"], 860);
     EXPECT_EQ(after["fallSpeed"], 1);
+}
+
+TEST(FlightReplay, ARunThatSteersThroughTheGapsScoresAndReplaysTheSame) {
+    // Medium, the default: hammers swing beside every gap.
+    const PilotRun pilot = flyThroughGaps("", 8, 3000, true);
+    ASSERT_GE(pilot.score, 8) << "the pilot should make it through eight gaps";
+    ASSERT_TRUE(pilot.died);
+
+    const Replay r = runReplay(pilot.script);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    long long points = 0, lastPoint = -1;
+    for (const json& p : r.pictures) {
+        const auto sounds = p["sounds"].get<std::vector<std::string>>();
+        for (const std::string& s : sounds)
+            if (s == "point") {
+                ++points;
+                lastPoint = p["iteration"];
+            }
+    }
+    EXPECT_EQ(points, pilot.score) << "one point sound per point";
+    const json& end = r.pictures.back();
+    EXPECT_EQ(end["phase"], "menu");
+    EXPECT_EQ(end["score"], pilot.score) << "the same script scores the same in the tool";
+    EXPECT_EQ(end["scoreText"], std::to_string(pilot.score));
+    // The first point: row 0 counted in the run's 241st frame (iteration 240).
+    for (long long i = 239; i <= 242; ++i)
+        EXPECT_EQ(r.frame(i)["score"], i >= 240 ? 1 : 0) << i;
+    EXPECT_EQ(r.frame(241)["scoreText"], "0") << "a point shows two frames later";
+    EXPECT_EQ(r.frame(242)["scoreText"], "1");
+    EXPECT_GT(lastPoint, 240);
 }
 
 }  // namespace

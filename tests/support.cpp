@@ -83,6 +83,11 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
     }
     command += " script.txt > trace.jsonl 2> errors.txt";
     replay.status = shell(command);
+    // A virtual X server under load now and then refuses a connection; that
+    // is the machine's hiccup, not the game's, so it gets one more try.
+    if (replay.status != 0 && readFile(replay.dir / "errors.txt").find("Failed to open X11 display") !=
+                                  std::string::npos)
+        replay.status = shell(command);
 
     std::ifstream trace(replay.dir / "trace.jsonl");
     std::string line;
