@@ -1,0 +1,275 @@
+// Scores: reading the score file as the streams read it, the rule for a new
+// best, the rewrite in place, and what is never lost.
+#include "pilot.hpp"
+#include "scores.hpp"
+#include "shell.hpp"
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <memory>
+
+namespace {
+
+TEST(ScoreParsing, ReadsALineAsTheStreamReadsAnInt) {
+    struct Case {
+        const char* line;
+        std::int32_t previous;
+        std::int32_t value;
+    } cases[] = {
+        {"5", 0, 5},
+        {"007", 0, 7},
+        {"12abc", 0, 12},
+        {"  42", 0, 42},
+        {"-3", 0, -3},
+        {"+7", 0, 7},
+        {"abc", 9, 0},
+        {"-", 9, 0},
+        {"99999999999", 0, INT_MAX},
+        {"-99999999999", 0, INT_MIN},
+        {"", 9, 9},
+        {" \t ", 9, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseBestScore(c.line, c.previous), c.value) << "\"" << c.line << "\"";
+
+    std::string line = "12\r";
+    dropTrailingCarriageReturn(line);
+    EXPECT_EQ(line, "12");
+    line = "12\r\r";
+    dropTrailingCarriageReturn(line);
+    EXPECT_EQ(line, "12\r") << "one CR only";
+}
+
+// The game's objects without a window, for the score functions alone.
+class NoMachine final : public Platform {
+public:
+    bool isKeyPressed(sf::Keyboard::Key) override { return false; }
+    bool isLeftButtonPressed() override { return false; }
+    bool pollEvent(sf::RenderWindow&, sf::Event&) override { return false; }
+    sf::Time now() override { return sf::Time::Zero; }
+    void sleep(sf::Time) override {}
+    void limitFrameRate(sf::RenderWindow&, unsigned int) override {}
+    void display(sf::RenderWindow&) override {}
+};
+
+class ScoreFile : public ::testing::Test {
+protected:
+    InScratchDir scratch;
+    NoMachine machine;
+    std::unique_ptr<Game> game = std::make_unique<Game>(machine);
+    const fs::path file = fs::path("data") / "score.save";
+};
+
+TEST_F(ScoreFile, ShortFilesAndCrLfReadAsGetlineReadsThem) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> lines;
+        std::vector<int> numbers;
+    } cases[] = {
+        {"5\n12\n7\n", {"5", "12", "7"}, {5, 12, 7}},
+        {"5\r\n12\r\n7\r\n", {"5", "12", "7"}, {5, 12, 7}},
+        {"5\n12\n7", {"5", "12", "7"}, {5, 12, 7}},
+        {"5\n", {"5", "", "8"}, {5, 1, 8}},
+        {"5", {"5", "8", "8"}, {5, 8, 8}},
+        {"", {"", "8", "8"}, {1, 8, 8}},
+        {"abc\n\n-3\nstray bytes\n", {"abc", "", "-3"}, {0, 1, -3}},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, c.content);
+        // Lines a short file does not reach keep their text, and their number
+        // is read from that text again; an empty line keeps its number.
+        for (auto& line : game->bestScoreLines) line = "8";
+        for (auto& best : game->bestScores) best = 1;
+        readScoreFile(*game);
+        for (int d = 0; d < 3; ++d) {
+            EXPECT_EQ(game->bestScoreLines[d], c.lines[d]) << c.content << " line " << d;
+            EXPECT_EQ(game->bestScores[d], c.numbers[d]) << c.content << " line " << d;
+            EXPECT_EQ(game->bestScoreTexts[d].getString().toAnsiString(), c.lines[d]);
+        }
+    }
+}
+
+TEST_F(ScoreFile, AMissingFileChangesNothingAndIsNeverCreatedByARewrite) {
+    fs::remove(file);
+    game->bestScoreLines[1] = "12";
+    game->bestScores[1] = 12;
+    readScoreFile(*game);
+    EXPECT_EQ(game->bestScoreLines[1], "12");
+    EXPECT_EQ(game->bestScores[1], 12);
+    writeScoreFile(*game);
+    EXPECT_FALSE(fs::exists(file)) << "a file removed while the game runs stays removed";
+}
+
+TEST_F(ScoreFile, ANewBestIsStoredAsTheScoreThatWonIt) {
+    game->bestScores[1] = 4;
+    game->difficulty = 1;
+    game->score = 5;
+    game->scoreString = "4";  // a frame old: the fifth point came with the hit
+    game->bestScoresChanged = false;
+    recordRunScore(*game);
+    EXPECT_EQ(game->newHighScore, true);
+    EXPECT_TRUE(game->bestScoresChanged);
+    EXPECT_EQ(game->bestScores[1], 5);
+    EXPECT_EQ(game->bestScoreLines[1], "5");
+
+    game->bestScoresChanged = false;
+    recordRunScore(*game);  // equal is no new best
+    EXPECT_EQ(game->newHighScore, false);
+    EXPECT_FALSE(game->bestScoresChanged);
+}
+
+TEST_F(ScoreFile, TheStartUpTestCreatesOnlyAMissingFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> check;
+    } cases[] = {
+        {"missing", [&] { fs::remove_all(file); },
+         [&] { EXPECT_EQ(readFile(file), "0\n0\n0\n"); }},
+        {"present", [&] { writeFile(file, "5\n12\n7\n"); },
+         [&] { EXPECT_EQ(readFile(file), "5\n12\n7\n"); }},
+        {"a directory in its place",
+         [&] {
+             fs::create_directory(file);
+             writeFile(file / "keep", "x");
+         },
+         [&] { EXPECT_TRUE(fs::is_directory(file)); }},
+        {"a link to nowhere",
+         [&] { fs::create_symlink("nowhere.save", file); },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(file));
+             EXPECT_FALSE(fs::exists(fs::path("data") / "nowhere.save"));
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(file);
+        c.make();
+        std::ifstream probe;
+        createScoreFileIfMissing(probe);
+        c.check();
+        fs::remove_all(file);
+    }
+}
+
+// ---------------------------------------------------------------- whole runs
+
+std::string chooseDifficulty(int difficulty) {
+    const char* arrow = difficulty == 0 ? "left" : difficulty == 2 ? "right" : "-";
+    return std::string("6 return\n12 -\n1 ") + arrow + "\n12 -\n1 backspace\n1 -\n";
+}
+
+// A pilot's run of at least `points` on a difficulty, flown once per program.
+const PilotRun& runOf(int difficulty, int points) {
+    static std::map<std::pair<int, int>, PilotRun> runs;
+    auto found = runs.find({difficulty, points});
+    if (found == runs.end())
+        found = runs.emplace(std::make_pair(difficulty, points),
+                             flyThroughGaps(chooseDifficulty(difficulty), points, 3000, true))
+                    .first;
+    return found->second;
+}
+
+Replay withScoreFile(const std::string& script, const std::string& content) {
+    return runReplay(script, {[&](const fs::path& dir) {
+                                  writeFile(dir / "data/score.save", content);
+                              },
+                              {},
+                              {}});
+}
+
+const json& finalPicture(const Replay& r) {
+    for (auto p = r.pictures.rbegin(); p != r.pictures.rend(); ++p)
+        if ((*p)["phase"] == "death") return *p;
+    ADD_FAILURE() << "no death";
+    return r.pictures.back();
+}
+
+bool drawsNewHighScore(const json& picture) {
+    const auto draws = picture["draws"].get<std::vector<std::string>>();
+    return std::find(draws.begin(), draws.end(), "newHighScoreText") != draws.end();
+}
+
+TEST(ScoreRuns, ANewBestShowsInTheFinalPictureAndRewritesAllThreeLinesInPlace) {
+    const PilotRun& run = runOf(1, 1);
+    ASSERT_GE(run.score, 1);
+    const std::string s = std::to_string(run.score);
+    struct Case {
+        const char* name;
+        std::string before;
+        bool newBest;
+        std::string after;
+    } cases[] = {
+        {"a new best on medium keeps the others as read", " odd\n0\nhard words\n", true,
+         " odd\n" + s + "\nhard words\n"},
+        {"an equal score is no new best", "5\n" + s + "\n7\n", false, "5\n" + s + "\n7\n"},
+        {"a shorter line leaves stray bytes after the third", "5\n0000\n7\n", true,
+         "5\n" + s + "\n7\n" + std::string("5\n0000\n7\n").substr(("5\n" + s + "\n7\n").size())},
+        {"eleven nines cannot be beaten", "0\n99999999999\n0\n", false, "0\n99999999999\n0\n"},
+    };
+    for (const Case& c : cases) {
+        const Replay r = withScoreFile(run.script, c.before);
+        ASSERT_EQ(r.status, 0) << c.name << r.errors;
+        const json& last = finalPicture(r);
+        EXPECT_EQ(last["newHighScore"], c.newBest) << c.name;
+        EXPECT_EQ(drawsNewHighScore(last), c.newBest) << c.name;
+        for (const json& p : r.pictures)
+            if (&p != &last) {
+                EXPECT_FALSE(drawsNewHighScore(p)) << c.name << " picture " << p["picture"];
+            }
+        EXPECT_EQ(readFile(r.dir / "data/score.save"), c.after) << c.name;
+        if (c.newBest) {
+            EXPECT_EQ(r.pictures.back()["texts"]["bestScoreTexts[1]"]["string"], s) << c.name;
+            EXPECT_EQ(r.pictures.back()["bestScores"][1], run.score) << c.name;
+        }
+    }
+}
+
+TEST(ScoreRuns, OnHardOnlyTheHardLineChanges) {
+    const PilotRun& run = runOf(2, 1);
+    ASSERT_GE(run.score, 1);
+    const int s = run.score;
+    const Replay beaten = withScoreFile(run.script, "5\n12\n" + std::to_string(s - 1) + "\n");
+    EXPECT_EQ(readFile(beaten.dir / "data/score.save"), "5\n12\n" + std::to_string(s) + "\n");
+    const Replay equal = withScoreFile(run.script, "5\n12\n" + std::to_string(s) + "\n");
+    EXPECT_EQ(readFile(equal.dir / "data/score.save"), "5\n12\n" + std::to_string(s) + "\n");
+    EXPECT_EQ(finalPicture(equal)["newHighScore"], false);
+}
+
+TEST(ScoreRuns, OddLinesShowAsTheyAreAndCountAsTheirNumber) {
+    // A run of no points: straight into the right wall.
+    const std::string noPoints = "1 space\n200 -\n";
+    const Replay minus = withScoreFile(noPoints, "0\n-3\n0\n");
+    EXPECT_EQ(finalPicture(minus)["newHighScore"], true) << "0 beats -3";
+    EXPECT_EQ(readFile(minus.dir / "data/score.save"), "0\n0\n0\n\n") << "one stray byte after the third line";
+
+    const Replay letters = withScoreFile(noPoints, "0\nabc\r\n0\n");
+    EXPECT_EQ(letters.frame(0)["texts"]["bestScoreTexts[1]"]["string"], "abc");
+    EXPECT_EQ(letters.frame(0)["bestScores"][1], 0);
+    EXPECT_EQ(finalPicture(letters)["newHighScore"], false) << "0 does not beat 0";
+    EXPECT_EQ(readFile(letters.dir / "data/score.save"), "0\nabc\r\n0\n") << "not rewritten";
+}
+
+TEST(ScoreRuns, ARunFromTheVeryFirstFrameKeepsTheStoredLines) {
+    // No points: no rewrite at all, although no menu frame has read the file yet.
+    const Replay none = withScoreFile("1 space\n200 -\n", "5\n12\n7\n");
+    EXPECT_EQ(none.frame(0)["phase"], "run");
+    EXPECT_EQ(readFile(none.dir / "data/score.save"), "5\n12\n7\n");
+
+    // A new best from the first frame writes the other lines back as they were.
+    const PilotRun first = flyThroughGaps("", 1, 3000, true);
+    ASSERT_GE(first.score, 1);
+    const Replay best = withScoreFile(first.script, "5\n0\n7\n");
+    EXPECT_EQ(readFile(best.dir / "data/score.save"), "5\n" + std::to_string(first.score) + "\n7\n");
+}
+
+TEST(ScoreRuns, EditsToTheFileShowOnTheMenuInTheNextFrame) {
+    const Replay r = withScoreFile("3 -\n", "1\n2\n3\n");
+    EXPECT_EQ(r.frame(0)["bestScoreLines"], json({"1", "2", "3"}));
+    EXPECT_EQ(r.frame(0)["bestScores"], json({1, 2, 3}));
+    EXPECT_FALSE(r.frame(0)["bestScoresChanged"]);
+}
+
+}  // namespace
