@@ -1,0 +1,195 @@
+// Sound: the effects' triggers and their order, what the game really plays
+// (OpenAL Soft's wave-file writer), and a machine with no audio output.
+#include "pilot.hpp"
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+TEST(SoundTriggers, APointSoundsForEveryPointAndAHitTwicePerDeath) {
+    const PilotRun run = flyThroughGaps("", 2, 3000, true);
+    ASSERT_GE(run.score, 2);
+    const Replay r = runReplay(run.script);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    long long points = 0, hits = 0, death = -1;
+    for (const json& p : r.pictures) {
+        for (const std::string s : p["sounds"]) {
+            points += s == "point";
+            hits += s == "hit";
+        }
+        if (p["phase"] == "death" && death < 0) death = p["iteration"];
+    }
+    EXPECT_EQ(points, run.score);
+    EXPECT_EQ(hits, 2);
+    const auto dying = r.ofIteration(death);
+    const auto firstSounds = (*dying.front())["sounds"].get<std::vector<std::string>>();
+    ASSERT_FALSE(firstSounds.empty());
+    EXPECT_EQ(firstSounds.back(), "hit") << "a point of the same frame sounds before the hit";
+}
+
+// ---------------------------------------------------------------- listening
+
+struct Wave {
+    int channels = 0;
+    int rate = 0;
+    std::vector<float> samples;  // interleaved, -1..1
+
+    float peak() const { return peakOfLast(1e9); }
+    // The loudest sample of the last `seconds` of the recording.
+    float peakOfLast(double seconds) const {
+        const std::size_t count = std::size_t(std::min<double>(seconds * rate * channels, samples.size()));
+        float p = 0;
+        for (std::size_t i = samples.size() - count; i < samples.size(); ++i)
+            p = std::max(p, std::fabs(samples[i]));
+        return p;
+    }
+    float rms() const {
+        double sum = 0;
+        for (float s : samples) sum += double(s) * s;
+        return samples.empty() ? 0.0f : float(std::sqrt(sum / samples.size()));
+    }
+};
+
+// Reads OpenAL Soft's wave files: 16-bit PCM or 32-bit float, plain or
+// extensible format.
+Wave readWave(const fs::path& path) {
+    const std::string data = readFile(path);
+    Wave wave;
+    auto u16 = [&](std::size_t at) { return std::uint16_t(std::uint8_t(data[at]) | std::uint8_t(data[at + 1]) << 8); };
+    auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | std::uint32_t(u16(at + 2)) << 16); };
+    if (data.size() < 12 || data.compare(0, 4, "RIFF") != 0) return wave;
+    int format = 0, bits = 0;
+    for (std::size_t at = 12; at + 8 <= data.size();) {
+        const std::string id = data.substr(at, 4);
+        std::size_t size = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt ") {
+            format = u16(body);
+            wave.channels = u16(body + 2);
+            wave.rate = int(u32(body + 4));
+            bits = u16(body + 14);
+            if (format == 0xFFFE) format = u16(body + 24);
+        } else if (id == "data") {
+            // The writer may be killed before it fixes the size: take what is there.
+            size = std::min(size == 0 || size == 0xFFFFFFFF ? data.size() : size, data.size() - body);
+            if (format == 3 && bits == 32) {
+                for (std::size_t i = 0; i + 4 <= size; i += 4) {
+                    std::uint32_t raw = u32(body + i);
+                    float f;
+                    std::memcpy(&f, &raw, 4);
+                    wave.samples.push_back(f);
+                }
+            } else if (format == 1 && bits == 16) {
+                for (std::size_t i = 0; i + 2 <= size; i += 2)
+                    wave.samples.push_back(std::int16_t(u16(body + i)) / 32768.0f);
+            }
+            break;
+        }
+        at = body + size + (size & 1);
+    }
+    return wave;
+}
+
+Wave listen(const std::string& script) {
+    const fs::path dir = scratchGameDir();
+    const fs::path conf = dir / "alsoft.conf";
+    writeFile(conf, "[general]\ndrivers=wave\n[wave]\nfile=" + (dir / "out.wav").string() + "\n");
+    const Replay r = runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    return readWave(dir / "out.wav");
+}
+
+// Settings: music to 0 % and the effects to `sfx` %, then a run of flips.
+std::string effectsAt(int sfx) {
+    std::string s = "6 return\n11 -\n1 down\n11 -\n1 down\n11 -\n48 left\n1 up\n";
+    s += sfx == 50 ? "11 -\n1 left\n11 -\n1 left\n" : "11 -\n1 -\n11 -\n1 -\n";
+    s += "11 -\n1 backspace\n120 -\n1 space\n";
+    for (int i = 0; i < 10; ++i) s += "7 -\n1 space\n";
+    return s + "60 -\n";
+}
+
+TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) {
+    const Wave music = listen("90 -\n");
+    ASSERT_GT(music.samples.size(), 1000u) << "the wave writer wrote nothing";
+    EXPECT_GT(music.rms(), 0.02f) << "the music should be audible from start-up";
+
+    const Wave full = listen(effectsAt(100));
+    const Wave half = listen(effectsAt(50));
+    // The replay runs faster than real time: the last second of the recording
+    // holds the flips, long after the music went down to 0 %.
+    ASSERT_GT(full.peakOfLast(1.0), 0.1f) << "the flips should be heard";
+    EXPECT_NEAR(half.peakOfLast(1.0) / full.peakOfLast(1.0), 0.5f, 0.1f);
+
+    // The effects' step leaves the music at its own volume.
+    const Wave musicWithHalfEffects =
+        listen("6 return\n11 -\n1 down\n11 -\n1 left\n11 -\n1 left\n11 -\n1 backspace\n60 -\n");
+    EXPECT_NEAR(musicWithHalfEffects.rms() / music.rms(), 1.0f, 0.3f);
+}
+
+// ---------------------------------------------------------------- no output
+
+long cpuTicks(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    std::istringstream fields(stat.substr(close + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;
+    long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return utime + stime;
+}
+
+struct Sample {
+    double cpu;  // share of one core
+    std::size_t errorBytesAtStart;
+    std::size_t errorBytes;
+};
+
+// Runs the game itself for a few seconds with the given audio drivers.
+Sample runGameFor(const std::string& drivers, double seconds) {
+    const fs::path dir = scratchGameDir();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("ALSOFT_DRIVERS", drivers.c_str(), 1);
+        unsetenv("ALSOFT_CONF");
+        freopen((dir / "errors.txt").c_str(), "w", stderr);
+        freopen("/dev/null", "w", stdout);
+        execl(VANTREL_GAME, "vantrel", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past start-up
+    const long before = cpuTicks(pid);
+    const std::size_t errorsAtStart = fs::file_size(dir / "errors.txt");
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const long after = cpuTicks(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return {(after - before) / double(sysconf(_SC_CLK_TCK)) / wall, errorsAtStart,
+            fs::file_size(dir / "errors.txt")};
+}
+
+TEST(NoAudioOutput, TheGameRunsSilentlyWithoutSpinningOrFloodingStandardError) {
+    const Sample silent = runGameFor("no-such-driver", 3.0);
+    const Sample withAudio = runGameFor("null", 3.0);
+    // SFML reports each audio object it cannot set up, once, at start-up;
+    // after that nothing more may come.
+    EXPECT_LT(silent.errorBytes, 4000u);
+    EXPECT_EQ(silent.errorBytes, silent.errorBytesAtStart) << "nothing after start-up";
+    // Without the mend the music thread alone takes a whole core.
+    EXPECT_LT(silent.cpu, withAudio.cpu + 0.3) << "silent " << silent.cpu << " vs " << withAudio.cpu;
+}
+
+}  // namespace
