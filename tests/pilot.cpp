@@ -24,16 +24,7 @@ public:
 
     bool isKeyPressed(sf::Keyboard::Key key) override {
         decide();
-        switch (key) {
-        case sf::Keyboard::Space: return keys_ & replay::space;
-        case sf::Keyboard::Return: return keys_ & replay::enter;
-        case sf::Keyboard::BackSpace: return keys_ & replay::backSpace;
-        case sf::Keyboard::Left: return keys_ & replay::left;
-        case sf::Keyboard::Right: return keys_ & replay::right;
-        case sf::Keyboard::Up: return keys_ & replay::up;
-        case sf::Keyboard::Down: return keys_ & replay::down;
-        default: return false;
-        }
+        return replay::holdsKey(keys_, key);
     }
     bool isLeftButtonPressed() override { return false; }
     bool pollEvent(sf::RenderWindow&, sf::Event& event) override {

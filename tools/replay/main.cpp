@@ -37,18 +37,7 @@ public:
     }
 
     bool isKeyPressed(sf::Keyboard::Key key) override {
-        const std::uint16_t keys = heldKeys();
-        switch (key) {
-        case sf::Keyboard::Space: return keys & replay::space;
-        case sf::Keyboard::Return: return keys & replay::enter;
-        case sf::Keyboard::BackSpace: return keys & replay::backSpace;
-        case sf::Keyboard::Left: return keys & replay::left;
-        case sf::Keyboard::Right: return keys & replay::right;
-        case sf::Keyboard::Up: return keys & replay::up;
-        case sf::Keyboard::Down: return keys & replay::down;
-        case sf::Keyboard::Escape: return keys & replay::escape;
-        default: return false;
-        }
+        return replay::holdsKey(heldKeys(), key);
     }
     bool isLeftButtonPressed() override { return heldKeys() & replay::mouse; }
 

@@ -53,6 +53,20 @@ std::optional<std::string> parseCount(const std::string& field, std::int64_t& co
 
 }  // namespace
 
+bool holdsKey(std::uint16_t keys, sf::Keyboard::Key key) {
+    switch (key) {
+    case sf::Keyboard::Space: return keys & space;
+    case sf::Keyboard::Return: return keys & enter;
+    case sf::Keyboard::BackSpace: return keys & backSpace;
+    case sf::Keyboard::Left: return keys & left;
+    case sf::Keyboard::Right: return keys & right;
+    case sf::Keyboard::Up: return keys & up;
+    case sf::Keyboard::Down: return keys & down;
+    case sf::Keyboard::Escape: return keys & escape;
+    default: return false;
+    }
+}
+
 const Segment* Script::at(std::int64_t iteration) const {
     const auto after = std::upper_bound(
         segments.begin(), segments.end(), iteration,

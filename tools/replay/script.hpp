@@ -2,6 +2,8 @@
 // of key names, held for the next COUNT iterations of the frame loop.
 #pragma once
 
+#include <SFML/Window/Keyboard.hpp>
+
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -41,6 +43,9 @@ struct ScriptError {
     int line;
     std::string message;
 };
+
+// Whether `keys` hold the keyboard key (Space, Return, BackSpace, arrows, Escape).
+bool holdsKey(std::uint16_t keys, sf::Keyboard::Key key);
 
 // Parses a whole script; on the first malformed line returns its error.
 std::optional<ScriptError> parseScript(std::istream& in, Script& script);
