@@ -100,11 +100,14 @@ Wave readWave(const fs::path& path) {
     return wave;
 }
 
-Wave listen(const std::string& script) {
+Wave listen(const std::string& script, bool withMusic = true) {
     const fs::path dir = scratchGameDir();
     const fs::path conf = dir / "alsoft.conf";
     writeFile(conf, "[general]\ndrivers=wave\n[wave]\nfile=" + (dir / "out.wav").string() + "\n");
-    const Replay r = runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}});
+    const auto prepare = [withMusic](const fs::path& gameDir) {
+        if (!withMusic) fs::remove(gameDir / "data/background.ogg");
+    };
+    const Replay r = runReplay(script, {prepare, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}});
     EXPECT_EQ(r.status, 0) << r.errors;
     return readWave(dir / "out.wav");
 }
@@ -123,12 +126,12 @@ TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) 
     ASSERT_GT(music.samples.size(), 1000u) << "the wave writer wrote nothing";
     EXPECT_GT(music.rms(), 0.02f) << "the music should be audible from start-up";
 
-    const Wave full = listen(effectsAt(100));
-    const Wave half = listen(effectsAt(50));
-    // The replay runs faster than real time: the last second of the recording
-    // holds the flips, long after the music went down to 0 %.
-    ASSERT_GT(full.peakOfLast(1.0), 0.1f) << "the flips should be heard";
-    EXPECT_NEAR(half.peakOfLast(1.0) / full.peakOfLast(1.0), 0.5f, 0.1f);
+    // Without a music file the effects are all there is to hear, however
+    // fast the replay runs against the recorder's real time.
+    const Wave full = listen(effectsAt(100), false);
+    const Wave half = listen(effectsAt(50), false);
+    ASSERT_GT(full.peak(), 0.1f) << "the flips should be heard";
+    EXPECT_NEAR(half.peak() / full.peak(), 0.5f, 0.1f);
 
     // The effects' step leaves the music at its own volume.
     const Wave musicWithHalfEffects =
