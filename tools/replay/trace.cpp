@@ -66,10 +66,8 @@ private:
     }
 };
 
-int lookOf(const ObstacleField& field, const sf::Sprite& bar) {
-    (void)field;
-    return bar.getTextureRect().top / 32;
-}
+// The looks are stacked 32 px apart in the bar picture.
+int lookOf(const sf::Sprite& bar) { return bar.getTextureRect().top / 32; }
 
 }  // namespace
 
@@ -118,7 +116,7 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
         j.key("leftX").value(field->leftBars[row].getPosition().x);
         j.key("rightX").value(field->rightBars[row].getPosition().x);
         j.key("y").value(field->leftBars[row].getPosition().y);
-        j.key("look").value(lookOf(*field, field->leftBars[row]));
+        j.key("look").value(lookOf(field->leftBars[row]));
         j.key("counted").value(field->rowCounted[row]);
         j.close();
     }
