@@ -4,7 +4,8 @@
 set -eu
 
 packages="build-essential cmake pkg-config libsfml-dev libopenal-dev libgtest-dev
-  nlohmann-json3-dev xvfb xauth x11-utils xdotool libgl1-mesa-dri libopenal1"
+  nlohmann-json3-dev xvfb xauth x11-utils xdotool libgl1-mesa-dri libopenal1
+  valgrind"
 
 missing=""
 for p in $packages; do

@@ -1,0 +1,73 @@
+#!/bin/sh
+# Runs the replay tool under valgrind's memcheck through menu, settings, a
+# run with flips, a death and back to the menu, on a small private X server,
+# and fails on any error or definite leak that the committed suppressions
+# do not explain.
+#
+#   memcheck.sh REPLAY_TOOL DATA_DIR SUPPRESSIONS
+set -eu
+replay=$1
+data=$2
+suppressions=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-memcheck.XXXXXX")
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+mkdir "$work/data"
+cp "$data"/* "$work/data/"
+rm -f "$work/data/score.save"
+# Iterations: settings after 10, one volume step, back, a run with three
+# flips, the craft into a wall, the death sequence, the menu again, Escape.
+cat > "$work/script.txt" <<'SCRIPT'
+10 -
+1 return
+14 -
+1 down
+14 right
+1 backspace
+14 -
+1 space
+20 -
+1 space
+10 -
+1 space
+200 -
+1 escape
+SCRIPT
+
+# Small screen: the driver's rendering under valgrind is most of the time.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 480x270x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+tries=0
+until [ -s "$work/display" ]; do
+  tries=$((tries + 1))
+  if [ $tries -gt 300 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "memcheck: the virtual X server did not come up" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+
+cd "$work"
+status=0
+DISPLAY=":$(cat display)" ALSOFT_DRIVERS=null valgrind --quiet --error-exitcode=99 \
+  --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+  --num-callers=40 --suppressions="$suppressions" --log-file=memcheck.log \
+  "$replay" script.txt >trace.jsonl 2>errors.txt || status=$?
+
+cat memcheck.log
+if [ $status -ne 0 ]; then
+  echo "memcheck: exit status $status" >&2
+  exit 1
+fi
+# The script must really have gone through a death and back to the menu.
+grep -q '"phase":"death"' trace.jsonl || { echo "memcheck: no death in the trace" >&2; exit 1; }
+tail -n 1 trace.jsonl | grep -q '"phase":"menu"' || { echo "memcheck: did not end on the menu" >&2; exit 1; }
+echo "memcheck: $(wc -l <trace.jsonl) pictures, no errors"
