@@ -16,6 +16,24 @@ const char* effectName(Effect effect) {
 
 float volumeForLevel(std::int16_t level) { return 25.0f * static_cast<float>(level); }
 
+namespace {
+
+// sf::Music::play only starts the library's streaming thread, which decodes
+// the first seconds of the piece before it starts the OpenAL source; the
+// music's status says Playing meanwhile, but nothing is heard. On a busy
+// machine that took longer than the rest of start-up, and the first menu
+// frames came up in silence. So start-up waits for the source itself (not
+// for a music that failed to open, which never streams, and not for long).
+void waitUntilHeard(const sf::Music& music) {
+    const sf::Clock waited;
+    while (music.getStatus() == sf::SoundSource::Playing &&
+           music.sf::SoundSource::getStatus() != sf::SoundSource::Playing &&
+           waited.getElapsedTime() < sf::seconds(2.0f))
+        sf::sleep(sf::milliseconds(1));
+}
+
+}  // namespace
+
 void startAudio(Game& game) {
     // SFML opens the audio output when its first audio object is made (the
     // game's are members of Game, made before start-up runs). Without an
@@ -28,6 +46,7 @@ void startAudio(Game& game) {
     if (game.audioAvailable) {
         game.backgroundMusic.play();
         game.backgroundMusic.setLoop(true);
+        waitUntilHeard(game.backgroundMusic);
     }
 
     game.pointBuffer.loadFromFile("data/sfx_point.ogg");

@@ -1,7 +1,10 @@
 // Sound: the effects' triggers and their order, what the game really plays
 // (OpenAL Soft's wave-file writer), and a machine with no audio output.
 #include "pilot.hpp"
+#include "shell.hpp"
+#include "sound.hpp"
 #include "support.hpp"
+#include "wave.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -38,67 +42,6 @@ TEST(SoundTriggers, APointSoundsForEveryPointAndAHitTwicePerDeath) {
 }
 
 // ---------------------------------------------------------------- listening
-
-struct Wave {
-    int channels = 0;
-    int rate = 0;
-    std::vector<float> samples;  // interleaved, -1..1
-
-    float peak() const { return peakOfLast(1e9); }
-    // The loudest sample of the last `seconds` of the recording.
-    float peakOfLast(double seconds) const {
-        const std::size_t count = std::size_t(std::min<double>(seconds * rate * channels, samples.size()));
-        float p = 0;
-        for (std::size_t i = samples.size() - count; i < samples.size(); ++i)
-            p = std::max(p, std::fabs(samples[i]));
-        return p;
-    }
-    float rms() const {
-        double sum = 0;
-        for (float s : samples) sum += double(s) * s;
-        return samples.empty() ? 0.0f : float(std::sqrt(sum / samples.size()));
-    }
-};
-
-// Reads OpenAL Soft's wave files: 16-bit PCM or 32-bit float, plain or
-// extensible format.
-Wave readWave(const fs::path& path) {
-    const std::string data = readFile(path);
-    Wave wave;
-    auto u16 = [&](std::size_t at) { return std::uint16_t(std::uint8_t(data[at]) | std::uint8_t(data[at + 1]) << 8); };
-    auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | std::uint32_t(u16(at + 2)) << 16); };
-    if (data.size() < 12 || data.compare(0, 4, "RIFF") != 0) return wave;
-    int format = 0, bits = 0;
-    for (std::size_t at = 12; at + 8 <= data.size();) {
-        const std::string id = data.substr(at, 4);
-        std::size_t size = u32(at + 4);
-        const std::size_t body = at + 8;
-        if (id == "fmt ") {
-            format = u16(body);
-            wave.channels = u16(body + 2);
-            wave.rate = int(u32(body + 4));
-            bits = u16(body + 14);
-            if (format == 0xFFFE) format = u16(body + 24);
-        } else if (id == "data") {
-            // The writer may be killed before it fixes the size: take what is there.
-            size = std::min(size == 0 || size == 0xFFFFFFFF ? data.size() : size, data.size() - body);
-            if (format == 3 && bits == 32) {
-                for (std::size_t i = 0; i + 4 <= size; i += 4) {
-                    std::uint32_t raw = u32(body + i);
-                    float f;
-                    std::memcpy(&f, &raw, 4);
-                    wave.samples.push_back(f);
-                }
-            } else if (format == 1 && bits == 16) {
-                for (std::size_t i = 0; i + 2 <= size; i += 2)
-                    wave.samples.push_back(std::int16_t(u16(body + i)) / 32768.0f);
-            }
-            break;
-        }
-        at = body + size + (size & 1);
-    }
-    return wave;
-}
 
 Wave listen(const std::string& script, bool withMusic = true) {
     const fs::path dir = scratchGameDir();
@@ -137,6 +80,30 @@ TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) 
     const Wave musicWithHalfEffects =
         listen("6 return\n11 -\n1 down\n11 -\n1 left\n11 -\n1 left\n11 -\n1 backspace\n60 -\n");
     EXPECT_NEAR(musicWithHalfEffects.rms() / music.rms(), 1.0f, 0.3f);
+}
+
+// ---------------------------------------------------------------- start-up
+
+class StillPlatform final : public Platform {
+public:
+    bool isKeyPressed(sf::Keyboard::Key) override { return false; }
+    bool isLeftButtonPressed() override { return false; }
+    bool pollEvent(sf::RenderWindow&, sf::Event&) override { return false; }
+    sf::Time now() override { return sf::Time::Zero; }
+    void sleep(sf::Time) override {}
+    void limitFrameRate(sf::RenderWindow&, unsigned int) override {}
+    void display(sf::RenderWindow&) override {}
+};
+
+// The music's own status says Playing as soon as it is started, while the
+// library's thread still decodes; the OpenAL source is what is heard.
+TEST(MusicStart, IsHeardOnceTheAudioStartUpIsDone) {
+    InScratchDir scratch;
+    StillPlatform platform;
+    auto game = std::make_unique<Game>(platform);
+    startAudio(*game);
+    ASSERT_TRUE(game->audioAvailable) << "needs an audio output, e.g. ALSOFT_DRIVERS=null";
+    EXPECT_EQ(game->backgroundMusic.sf::SoundSource::getStatus(), sf::SoundSource::Playing);
 }
 
 // ---------------------------------------------------------------- no output

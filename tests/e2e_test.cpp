@@ -1,0 +1,522 @@
+// End to end: the real game, a process of its own on a private virtual X
+// server, played like a person plays it (keys and clicks through XTEST),
+// watched through screenshots of the real window and heard through OpenAL
+// Soft's wave-file writer.
+//
+// The game runs on real time, so every step waits, with a generous bound,
+// for the screen to show what it expects; nothing waits a fixed time for a
+// result. Texts are found by the pure colours of their glyphs in small boxes
+// at their places: the backdrop, the overlay and the craft hold no pure
+// white, red, green, yellow or blue (the bars' few white pixels are never
+// looked for), so those pixels are the texts' own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "desktop.hpp"
+#include "support.hpp"
+#include "wave.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Shows = std::function<bool(const Picture&)>;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---------------------------------------------------------------- the screen
+
+bool isWhite(Rgb c) { return c.r == 255 && c.g == 255 && c.b == 255; }  // a glyph's inside
+bool isBlack(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
+bool isRed(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+bool isGreen(Rgb c) { return c.g > 200 && c.r < 80 && c.b < 80; }
+bool isYellow(Rgb c) { return c.r > 200 && c.g > 200 && c.b < 60; }
+bool isBlue(Rgb c) { return c.b > 200 && c.r < 60 && c.g < 60; }
+// The craft's hull colour, which nothing else near its flight height has.
+bool isCraft(Rgb c) { return c.r > 210 && c.g < 90 && c.b > 170 && c.b < 230; }
+
+// Where the glyphs of each text land on a 1920 x 1080 screen.
+const Box loadingBox{840, 545, 270, 85};   // "Loading...", white
+const Box easyLabel{700, 300, 170, 80};    // "EASY:", green
+const Box mediumLabel{611, 380, 260, 80};  // "MEDIUM:", yellow
+const Box hardLabel{700, 460, 170, 80};    // "HARD:", red
+const Box bestLines[3] = {{895, 300, 300, 80}, {895, 380, 300, 80}, {895, 460, 300, 80}};
+const Box settingsTitle{770, 280, 270, 80};       // "SETTINGS", white
+const Box optionRows[3] = {{815, 352, 260, 62},   // "Difficulty"
+                           {830, 415, 260, 60},   // "SFX ..."
+                           {818, 476, 260, 60}};  // "Music ..."
+const Box difficultyBox{640, 0, 270, 90};         // "Medium" / "HARD" / ... at the top
+const Box youDiedBox{870, 455, 180, 95};          // right of "HARD:", which shares its height
+const Box newHighScoreBox{718, 528, 340, 55};     // "NEW HIGH SCORE", yellow
+const Box flightBand{250, 770, 1450, 130};        // the craft during a run
+
+bool showsLoading(const Picture& p) {
+    const Box screen{0, 0, p.width(), p.height()};
+    const auto lit = [](Rgb c) { return !isBlack(c); };
+    return p.count(loadingBox, isWhite) > 500 && p.count(screen, lit) == p.count(loadingBox, lit);
+}
+
+bool showsMainMenu(const Picture& p) {
+    return p.count(easyLabel, isGreen) > 1000 && p.count(mediumLabel, isYellow) > 1000 &&
+           p.count(hardLabel, isRed) > 1000;
+}
+
+// The settings row drawn in blue, or -1.
+int highlightedRow(const Picture& p) {
+    for (int row = 0; row < 3; ++row)
+        if (p.count(optionRows[row], isBlue) > 500) return row;
+    return -1;
+}
+
+bool showsSettings(const Picture& p) {
+    return p.count(settingsTitle, isWhite) > 1000 && p.count(easyLabel, isGreen) == 0 &&
+           highlightedRow(p) >= 0;
+}
+
+bool showsYouDied(const Picture& p) {
+    return p.count(youDiedBox, isRed) > 1000 && p.count(easyLabel, isGreen) == 0;
+}
+
+std::optional<int> craftX(const Picture& p) {
+    const Box craft = p.bounds(flightBand, isCraft);
+    if (craft.width == 0) return std::nullopt;
+    return craft.x + craft.width / 2;
+}
+
+bool showsRun(const Picture& p) {
+    return p.count(easyLabel, isGreen) == 0 && highlightedRow(p) < 0 &&
+           p.count(youDiedBox, isRed) == 0 && craftX(p).has_value();
+}
+
+// The pixels of `box` that pass `test`, to tell whether two texts read alike.
+std::vector<bool> mask(const Picture& p, const Box& box, bool (*test)(Rgb)) {
+    std::vector<bool> m;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x) m.push_back(test(p.at(x, y)));
+    return m;
+}
+
+int differing(const std::vector<bool>& a, const std::vector<bool>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+// The same string drawn at two places: the glyphs' insides agree but for a
+// few edge pixels, which a light backdrop can push to pure colour. Another
+// string differs by hundreds of pixels.
+bool readAlike(const std::vector<bool>& a, const std::vector<bool>& b) {
+    return differing(a, b) < 40;
+}
+
+std::string fileNameFor(const std::string& what) {
+    std::string name;
+    for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    return name.substr(0, 60);
+}
+
+// ---------------------------------------------------------------- the fixture
+
+Shows onRow(int row) {
+    return [row](const Picture& p) { return highlightedRow(p) == row; };
+}
+
+class GameOnDesktop : public ::testing::Test {
+protected:
+    VirtualDesktop desktop;
+    fs::path dir = scratchGameDir();
+    std::unique_ptr<GameProcess> game;
+    Clock::time_point launchedAt;
+    Picture shot;  // the latest screenshot
+
+    // Starts the game; with `listen`, OpenAL Soft records what it plays.
+    void launch(bool listen = false) {
+        std::map<std::string, std::string> env = {{"ALSOFT_DRIVERS", "null"}};
+        if (listen) {
+            // At the sound files' own rate, so a recording matches them sample for sample.
+            writeFile(dir / "alsoft.conf",
+                      "[general]\ndrivers=wave\nfrequency=44100\n[wave]\nfile=" +
+                          (dir / "played.wav").string() + "\n");
+            env = {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", (dir / "alsoft.conf").string()}};
+        }
+        launchedAt = Clock::now();
+        game = std::make_unique<GameProcess>(dir, desktop, env);
+    }
+
+    // Polls screenshots until one shows what `shows` looks for, or the game
+    // has ended, or `seconds` have passed; true only for the first.
+    bool poll(const Shows& shows, double seconds) {
+        bool ended = false;
+        const bool done = waitUntil(
+            [&] {
+                shot = desktop.screenshot();
+                ended = game && game->exitCode().has_value();
+                return ended || shows(shot);
+            },
+            seconds);
+        return done && !ended;
+    }
+
+    // Waits for the screen to show `what`. On failure the last screenshot is
+    // kept next to the game's data for a person to look at.
+    ::testing::AssertionResult see(const std::string& what, const Shows& shows,
+                                   double seconds = 60) {
+        if (poll(shows, seconds)) return ::testing::AssertionSuccess();
+        return notShown(what, seconds);
+    }
+
+    // Holds `key` until the screen shows `what` (Return, BackSpace and Space
+    // do nothing more on the screen they lead to, however long held).
+    ::testing::AssertionResult press(const std::string& key, const std::string& what,
+                                     const Shows& shows) {
+        keepMenuKeySpacing();
+        desktop.key(key, true);
+        const bool seen = poll(shows, 60);
+        desktop.key(key, false);
+        lastMenuKey = Clock::now();
+        return seen ? ::testing::AssertionSuccess() : notShown(what + " after pressing " + key, 60);
+    }
+
+    // A settings key: the game takes one held key again every 0.2 s, so it
+    // is pressed for half that, and again if no frame saw it.
+    ::testing::AssertionResult step(const std::string& key, const std::string& what,
+                                    const Shows& shows) {
+        const auto start = Clock::now();
+        do {
+            keepMenuKeySpacing();
+            desktop.tapKey(key, 100);
+            // A press that was taken shows within a few frames, even on a
+            // slow machine; one that no frame sampled shows nothing.
+            const bool seen = poll(shows, 5);
+            lastMenuKey = Clock::now();
+            if (seen) return ::testing::AssertionSuccess();
+        } while (secondsSince(start) < 60 && !game->exitCode());
+        return notShown(what + " after pressing " + key, secondsSince(start));
+    }
+
+    // The button's counterpart of `press`, for the start of a run.
+    ::testing::AssertionResult click(const std::string& what, const Shows& shows) {
+        desktop.button(1, true);
+        const ::testing::AssertionResult seen = see(what, shows);
+        desktop.button(1, false);
+        return seen;
+    }
+
+    // A flip in a run: a press long enough for a frame or more to see it,
+    // and a pause as long, for the game to see it let go before the next.
+    void tapSpace() {
+        desktop.tapKey("space", 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    ::testing::AssertionResult exitsWithZero() {
+        if (!waitUntil([&] { return game->exitCode().has_value(); }, 60))
+            return ::testing::AssertionFailure() << "the game is still running 60 s later";
+        if (*game->exitCode() != 0)
+            return ::testing::AssertionFailure()
+                   << "exit code " << *game->exitCode() << ", saying\n"
+                   << game->errors();
+        return ::testing::AssertionSuccess();
+    }
+
+    // On the settings screen, from the difficulty row: down to the effects
+    // row, then Left until it reads "SFX 0%". Every press must change the
+    // row's text. A press the game took twice on a starved machine skips a
+    // step, which is no fault of the game, so the steps are not counted.
+    ::testing::AssertionResult effectsDownToZero() {
+        const auto result = step("Down", "the effects row in blue", onRow(1));
+        if (!result) return result;
+        const Box full = shot.bounds(optionRows[1], isBlue);
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<bool> before = mask(shot, optionRows[1], isBlue);
+            const auto changed =
+                step("Left", "the effects row's text changed", [&](const Picture& p) {
+                    return highlightedRow(p) == 1 &&
+                           !readAlike(mask(p, optionRows[1], isBlue), before);
+                });
+            if (!changed) return changed;
+            const Box now = shot.bounds(optionRows[1], isBlue);
+            if (now.x != full.x)
+                return ::testing::AssertionFailure()
+                       << "the effects row moved from x " << full.x << " to " << now.x;
+            if (now.x + now.width < full.x + full.width - 35) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "four steps down should read \"SFX 0%\", two digits shorter than \"SFX 100%\"";
+    }
+
+private:
+    Clock::time_point lastMenuKey;
+
+    // The game takes a menu key only once more than 0.2 s have passed since
+    // the last one it took; a shorter press sooner than that goes unseen.
+    void keepMenuKeySpacing() {
+        const double wait = 0.25 - secondsSince(lastMenuKey);
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+
+    ::testing::AssertionResult notShown(const std::string& what, double seconds) {
+        const fs::path file = dir / (fileNameFor(what) + ".png");
+        if (!shot.empty()) shot.save(file);
+        auto failure = ::testing::AssertionFailure() << "the screen did not show " << what;
+        if (game && game->exitCode())
+            failure << ": the game ended with code " << *game->exitCode() << ", saying\n"
+                    << game->errors();
+        else
+            failure << " within " << seconds << " s";
+        return failure << "\nlast screenshot: " << file;
+    }
+};
+
+// ---------------------------------------------------------------- start-up
+
+// A fifo in place of the icon, the first file read after the loading screen
+// is shown: start-up waits there (like on a very slow disk) until the test
+// has seen "Loading..." and hands the picture over.
+class SlowIcon {
+public:
+    explicit SlowIcon(const fs::path& dataDir)
+        : path_(dataDir / "icon.png"), bytes_(readFile(path_)) {
+        fs::remove(path_);
+        created_ = mkfifo(path_.c_str(), 0644) == 0;
+    }
+    bool created() const { return created_; }
+    // Hands the picture to the game once it is reading.
+    bool release() {
+        int fd = -1;
+        if (!waitUntil([&] { return (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 60))
+            return false;
+        const bool written = write(fd, bytes_.data(), bytes_.size()) == ssize_t(bytes_.size());
+        close(fd);
+        return written;
+    }
+
+private:
+    fs::path path_;
+    std::string bytes_;
+    bool created_ = false;
+};
+
+TEST_F(GameOnDesktop, ShowsLoadingThenTheMainMenuFullScreenWithThePointerHidden) {
+    ASSERT_FALSE(desktop.pointerInvisible())
+        << "the server's own pointer should show before the game";
+    SlowIcon icon(dir / "data");
+    ASSERT_TRUE(icon.created());
+    launch();
+
+    std::optional<VirtualDesktop::TopWindow> window;
+    ASSERT_TRUE(waitUntil([&] { return (window = desktop.topWindow()).has_value(); }, 60))
+        << "no window appeared";
+    EXPECT_EQ(window->title, "Vantrel by morlyte");
+    EXPECT_EQ(window->x, 0);
+    EXPECT_EQ(window->y, 0);
+    EXPECT_EQ(window->width, desktop.screenWidth());
+    EXPECT_EQ(window->height, desktop.screenHeight());
+    EXPECT_EQ(desktop.screenWidth(), 1920);
+    EXPECT_EQ(desktop.screenHeight(), 1080);
+    ASSERT_TRUE(see("\"Loading...\" in white on black", showsLoading));
+
+    ASSERT_TRUE(icon.release()) << "start-up never read the icon";
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    EXPECT_TRUE(waitUntil([&] { return desktop.pointerInvisible(); }, 10))
+        << "the pointer over the game's window should be invisible";
+    const auto menuWindow = desktop.topWindow();
+    ASSERT_TRUE(menuWindow);
+    EXPECT_EQ(menuWindow->width, desktop.screenWidth());
+    EXPECT_EQ(menuWindow->height, desktop.screenHeight());
+}
+
+// ---------------------------------------------------------------- menus and a run
+
+TEST_F(GameOnDesktop, SettingsFollowTheArrowsThenARunEndsAtTheWallAndTheMenuReturns) {
+    launch();
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    EXPECT_GT(shot.count(difficultyBox, isYellow), 1000) << "\"Medium\" in yellow at the start";
+
+    ASSERT_TRUE(press("Return", "the settings screen", showsSettings));
+    EXPECT_EQ(highlightedRow(shot), 0) << "the difficulty row is chosen first";
+
+    ASSERT_TRUE(effectsDownToZero());
+    ASSERT_TRUE(step("Up", "the difficulty row in blue", onRow(0)));
+    ASSERT_TRUE(step("Right", "\"HARD\" in red at the top", [](const Picture& p) {
+        return p.count(difficultyBox, isRed) > 1000 && p.count(difficultyBox, isYellow) == 0;
+    }));
+
+    ASSERT_TRUE(press("BackSpace", "the main menu again", showsMainMenu));
+    EXPECT_GT(shot.count(difficultyBox, isRed), 1000) << "the menu shows the new difficulty";
+
+    ASSERT_TRUE(press("space", "a run with the craft in flight", showsRun));
+    const int startX = *craftX(shot);
+    ASSERT_TRUE(see("the craft drifting sideways", [&](const Picture& p) {
+        const auto x = craftX(p);
+        return x && std::abs(*x - startX) > 30;
+    }));
+
+    // Without a press the craft drifts into a wall of the shaft.
+    ASSERT_TRUE(see("\"You died\" in red", showsYouDied));
+    ASSERT_TRUE(see("the main menu after the death", showsMainMenu));
+}
+
+TEST_F(GameOnDesktop, ANewBestReachesTheScoreFileAndTheMainMenu) {
+    // A stored best below zero: a run of no points beats it.
+    writeFile(dir / "data/score.save", "0\n-3\n0\n");
+    launch();
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    EXPECT_FALSE(readAlike(mask(shot, bestLines[1], isWhite), mask(shot, bestLines[0], isWhite)))
+        << "medium's best should read -3, unlike easy's 0";
+
+    ASSERT_TRUE(click("a run started by the mouse button", showsRun));
+    ASSERT_TRUE(see("\"You died\" in red", showsYouDied));
+    ASSERT_TRUE(see("\"NEW HIGH SCORE\" in yellow", [](const Picture& p) {
+        return showsYouDied(p) && p.count(newHighScoreBox, isYellow) > 500;
+    }));
+    ASSERT_TRUE(see("the main menu after the death", showsMainMenu));
+
+    // Rewritten in place: a byte of the longer old content may follow.
+    EXPECT_EQ(readFile(dir / "data/score.save").substr(0, 6), "0\n0\n0\n");
+    // Medium's line now reads like easy's: "0", one line further down.
+    ASSERT_TRUE(see("medium's best reading 0 like easy's", [](const Picture& p) {
+        return showsMainMenu(p) &&
+               readAlike(mask(p, bestLines[1], isWhite), mask(p, bestLines[0], isWhite));
+    }));
+    const std::vector<bool> medium = mask(shot, bestLines[1], isWhite);
+    EXPECT_GT(std::count(medium.begin(), medium.end(), true), 300)
+        << "a digit should be drawn there";
+}
+
+// ---------------------------------------------------------------- sound
+
+TEST_F(GameOnDesktop, TheMusicPlaysFromStartUpOnAndTheEffectsStepAtZeroSilencesOnlyTheEffects) {
+    launch(true);
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    const double menuShownAfter = secondsSince(launchedAt);
+
+    // A run with the effects at 100 %: flips, the hit, and the hit again when the fall settles.
+    ASSERT_TRUE(press("space", "the first run", showsRun));
+    for (int i = 0; i < 3; ++i) tapSpace();
+    ASSERT_TRUE(see("\"You died\" after the first run", showsYouDied));
+    ASSERT_TRUE(see("the main menu after the first run", showsMainMenu));
+
+    // The effects down to 0 %, the music left at 100 %.
+    ASSERT_TRUE(press("Return", "the settings screen", showsSettings));
+    ASSERT_TRUE(effectsDownToZero());
+    ASSERT_TRUE(press("BackSpace", "the main menu", showsMainMenu));
+
+    // The same run again, with the effects silenced.
+    ASSERT_TRUE(press("space", "the second run", showsRun));
+    for (int i = 0; i < 3; ++i) tapSpace();
+    ASSERT_TRUE(see("\"You died\" after the second run", showsYouDied));
+    ASSERT_TRUE(see("the main menu after the second run", showsMainMenu));
+    desktop.key("Escape", true);
+    desktop.key("Escape", false);
+    ASSERT_TRUE(exitsWithZero());
+
+    const Wave played = readWave(dir / "played.wav");
+    ASSERT_GT(played.seconds(), 3.0) << "the wave writer recorded too little";
+    const Wave flip = decodeSound(dir / "data/sfx_flip.ogg");
+    const Wave hit = decodeSound(dir / "data/sfx_hit.ogg");
+    ASSERT_EQ(played.rate, flip.rate);
+    ASSERT_EQ(played.rate, hit.rate);
+    const std::vector<float> heard = played.mono();
+    const auto at = [&](std::size_t sample) { return double(sample) / played.rate; };
+
+    // Nothing but the music can sound before the first run. The recording
+    // starts no earlier than the launch and keeps pace with real time, so a
+    // first sound before the menu showed (on the test's clock) was heard
+    // during start-up. The writer mixes blocks of some 23 ms, so a sound can
+    // land up to one block late.
+    std::size_t firstSound = 0;
+    while (firstSound < heard.size() && std::fabs(heard[firstSound]) < 1e-3) ++firstSound;
+    ASSERT_LT(firstSound, heard.size()) << "the recording is silent";
+    const double musicFrom = at(firstSound);
+    EXPECT_LT(musicFrom, menuShownAfter + 0.03)
+        << "the music should be heard before the menu shows (it showed " << menuShownAfter
+        << " s after the launch)";
+    // And on, without a gap, through both runs, the settings and the silenced effects.
+    for (double t = musicFrom; t + 0.5 < played.seconds() - 0.5; t += 0.5)
+        ASSERT_GT(played.rmsBetween(t, t + 0.5), 0.03) << "the music is not heard at " << t << " s";
+
+    // Matched filters: each effect correlates at about 0.75 or more where it
+    // plays over the music; the music alone stays near 0.3 at the most.
+    const SoundFinder finder(heard);
+    const std::vector<std::size_t> hits = finder.find(hit.samples, 0.55);
+    const std::vector<std::size_t> flips = finder.find(flip.samples, 0.55);
+    ASSERT_EQ(hits.size(), 2u) << "the first run's two hits (death, settled fall) and none of "
+                                  "the second run's, at 0 %";
+    EXPECT_LT(at(hits[1]) - at(hits[0]), 5.0) << "both hits belong to one death";
+    ASSERT_GE(flips.size(), 1u) << "the first run's flips should be heard";
+    EXPECT_LT(at(flips.back()), at(hits[0])) << "no flip should be heard after the first run";
+    if (!HasFailure()) fs::remove(dir / "played.wav");  // 8 MB or so; kept for a failure
+}
+
+// ---------------------------------------------------------------- quitting
+
+enum class Place { mainMenu, settings, run };
+enum class Quit { escape, closeRequest };
+
+struct Ending {
+    Place place;
+    Quit quit;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    const char* places[] = {"main menu", "settings screen", "run"};
+    *out << (ending.quit == Quit::escape ? "Escape" : "the close request") << " from the "
+         << places[int(ending.place)];
+}
+
+std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
+    const char* places[] = {"FromTheMainMenu", "FromTheSettings", "FromARun"};
+    const char* quits[] = {"ByEscape", "ByTheCloseRequest"};
+    return std::string(places[int(info.param.place)]) + quits[int(info.param.quit)];
+}
+
+class Quitting : public GameOnDesktop, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(Quitting, EndsTheProcessWithExitCodeZero) {
+    launch();
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    if (GetParam().place == Place::settings) {
+        ASSERT_TRUE(press("Return", "the settings screen", showsSettings));
+    } else if (GetParam().place == Place::run) {
+        ASSERT_TRUE(press("space", "a run", showsRun));
+    }
+
+    const auto window = desktop.topWindow();
+    ASSERT_TRUE(window);
+    if (GetParam().quit == Quit::escape) {
+        desktop.key("Escape", true);
+        desktop.key("Escape", false);
+    } else {
+        desktop.requestClose(window->id);
+    }
+    if (GetParam().place == Place::run) {
+        // The craft needs a second or more to reach a wall; a game that only
+        // quit after the death sequence would show it first.
+        bool died = false;
+        waitUntil([&] { return game->exitCode() || (died = showsYouDied(desktop.screenshot())); },
+                  60);
+        EXPECT_FALSE(died) << "the run should end with the game, not with a death";
+    }
+    EXPECT_TRUE(exitsWithZero());
+    EXPECT_TRUE(waitUntil([&] { return !desktop.topWindow(); }, 10)) << "the window should be gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, Quitting,
+                         ::testing::Values(Ending{Place::mainMenu, Quit::escape},
+                                           Ending{Place::mainMenu, Quit::closeRequest},
+                                           Ending{Place::settings, Quit::escape},
+                                           Ending{Place::settings, Quit::closeRequest},
+                                           Ending{Place::run, Quit::escape},
+                                           Ending{Place::run, Quit::closeRequest}),
+                         endingName);
+
+}  // namespace
