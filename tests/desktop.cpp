@@ -144,13 +144,13 @@ struct VirtualDesktop::SharedImage {
     }
 };
 
-VirtualDesktop::VirtualDesktop() {
+VirtualDesktop::VirtualDesktop(const std::string& geometry) {
     // The server picks a free display number itself and writes it to this
     // pipe once it accepts connections: no guessing, no race with others.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                     "-screen",   "0",          "1920x1080x24",
+                                     "-screen",   "0",          geometry,
                                      "-nolisten", "tcp"};
     std::vector<char*> argv = cStrings(args);
     server_ = fork();

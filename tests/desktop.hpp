@@ -58,7 +58,9 @@ private:
 
 class VirtualDesktop {
 public:
-    VirtualDesktop();  // starts the server; throws when it does not come up
+    // Starts the server with one screen of `geometry` (WIDTHxHEIGHTxDEPTH);
+    // throws when it does not come up.
+    explicit VirtualDesktop(const std::string& geometry = "1920x1080x24");
     ~VirtualDesktop();
     VirtualDesktop(const VirtualDesktop&) = delete;
     VirtualDesktop& operator=(const VirtualDesktop&) = delete;

@@ -6,6 +6,7 @@
 //
 // The short form runs in the test command. The long form:
 //   VANTREL_SOAK_FRAMES=200000 build/tests/soak_test
+#include "desktop.hpp"
 #include "support.hpp"
 
 #include <gtest/gtest.h>
@@ -59,51 +60,6 @@ std::string randomScript(long long frames, unsigned seed) {
     return script.str();
 }
 
-// A small private X server: the soak is about the game's own memory and
-// files, and a full-size screen would spend nine tenths of the time in the
-// software renderer. The game asks for 1920 x 1080 full screen, gets the
-// screen's own size instead, and draws its fixed view scaled down.
-class SmallXServer {
-public:
-    SmallXServer() {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "480x270x24",
-                     "-nolisten", "tcp", (char*)nullptr);
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        char number[32] = {};
-        std::size_t got = 0;
-        while (got + 1 < sizeof number) {
-            const ssize_t n = ::read(ready[0], number + got, sizeof number - 1 - got);
-            if (n <= 0) break;
-            got += std::size_t(n);
-            if (number[got - 1] == '\n') break;
-        }
-        ::close(ready[0]);
-        if (got > 1) display_ = ":" + std::string(number, got - 1);
-    }
-    ~SmallXServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 long residentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -146,11 +102,11 @@ std::string phaseOf(const std::string& line) {
 
 SoakResult soak(long long frames, unsigned seed) {
     SoakResult result;
-    SmallXServer server;
-    if (server.display().empty()) {
-        ADD_FAILURE() << "the virtual X server did not come up";
-        return result;
-    }
+    // A small screen: the soak is about the game's own memory and files, and
+    // a full-size one would spend nine tenths of the time in the software
+    // renderer. The game asks for 1920 x 1080 full screen, gets the screen's
+    // own size instead, and draws its fixed view scaled down.
+    VirtualDesktop desktop("480x270x24");
     const fs::path dir = scratchGameDir();
     writeFile(dir / "script.txt", randomScript(frames, seed));
 
@@ -163,7 +119,7 @@ SoakResult soak(long long frames, unsigned seed) {
         const int errors = ::open((dir / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(errors, 2);
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        ::setenv("DISPLAY", server.display().c_str(), 1);
+        ::setenv("DISPLAY", desktop.name().c_str(), 1);
         ::execl(VANTREL_REPLAY, VANTREL_REPLAY, "script.txt", (char*)nullptr);
         ::_exit(127);
     }
@@ -211,9 +167,10 @@ TEST(Soak, RandomInputOverEveryPhaseNeitherCrashesNorGrowsMemoryOrOpenFiles) {
     EXPECT_GE(r.settingsVisits, often);
     EXPECT_GT(r.picturesByPhase.count("menu") ? r.picturesByPhase.at("menu") : 0, frames / 20);
 
-    // Warm-up: the first tenth, where the driver and the caches settle.
+    // Warm-up: the first tenth, and at least 5000 pictures, while the driver,
+    // the allocator's arenas and the glyph caches settle.
     ASSERT_GE(r.samples.size(), 10u);
-    const std::size_t warm = r.samples.size() / 10;
+    const std::size_t warm = std::max<std::size_t>(r.samples.size() / 10, 5);
     long rssAtWarm = 0, rssPeakAfter = 0;
     int filesAtWarm = 1 << 30, filesMin = 1 << 30, filesMax = 0;
     for (std::size_t i = 0; i < r.samples.size(); ++i) {
