@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <istream>
 #include <string>
 
 extern const char* const scoreFilePath;
@@ -21,6 +22,14 @@ std::int32_t parseBestScore(const std::string& line, std::int32_t previous);
 
 // Drops one trailing CR, so a file saved with CR LF line ends reads as LF.
 void dropTrailingCarriageReturn(std::string& line);
+
+// The three lines as a read of the file gives them. A line the stream does
+// not reach keeps what it held, as getline leaves it.
+void readScoreLines(std::istream& in, std::string (&lines)[3]);
+// What a rewrite leaves in a file that held `old`: the three lines over the
+// start of the old bytes, whose tail after the third line end is never read.
+// Reading it back with `readScoreLines` gives the same three lines.
+std::string rewrittenScoreFile(const std::string& old, const std::string (&lines)[3]);
 
 struct Game;
 

@@ -1,0 +1,463 @@
+// The score file under faults: empty, CR LF, a line of a megabyte, binary
+// garbage, a directory in its place, a file that cannot be written, no data/
+// folder at all, and the game killed at any moment. Whatever happens, a best
+// the file held is never lost or lowered by anything the game does: read back
+// with the game's own rules, every difficulty's number is at least what it
+// was before.
+#include "pilot.hpp"
+#include "scores.hpp"
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// What a fresh start of the game takes from a file's content: the lines it
+// shows and writes back, and the numbers runs are compared with.
+struct Stored {
+    std::string lines[3];
+    std::int32_t numbers[3] = {0, 0, 0};
+};
+
+Stored storedIn(const std::string& content) {
+    Stored s;
+    std::istringstream in(content);
+    readScoreLines(in, s.lines);
+    for (int d = 0; d < 3; ++d) s.numbers[d] = parseBestScore(s.lines[d], s.numbers[d]);
+    return s;
+}
+
+::testing::AssertionResult noBestLowered(const std::string& before, const std::string& after) {
+    const Stored b = storedIn(before), a = storedIn(after);
+    for (int d = 0; d < 3; ++d)
+        if (a.numbers[d] < b.numbers[d])
+            return ::testing::AssertionFailure() << "difficulty " << d << " went from "
+                                                 << b.numbers[d] << " to " << a.numbers[d];
+    return ::testing::AssertionSuccess();
+}
+
+// The first line of a sanitizer's (or the kernel's) report, or "".
+std::string crashReport(const std::string& errors) {
+    for (const char* mark :
+         {"AddressSanitizer", "LeakSanitizer", "runtime error", "Segmentation"}) {
+        const auto at = errors.find(mark);
+        if (at != std::string::npos) return errors.substr(errors.rfind('\n', at) + 1, 200);
+    }
+    return "";
+}
+
+std::string seededBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(count, '\0');
+    for (char& b : bytes) b = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+// ---------------------------------------------------------------- rewrite
+
+TEST(ScoreFileRewrite, ReadsBackAsTheLinesItWasMadeFrom) {
+    const std::string megabyte(1 << 20, '7');
+    const std::string garbage = seededBytes(300, 1);
+    // Lines as a read can give them: no LF inside, at most one CR left at the end.
+    const std::vector<std::vector<std::string>> cases = {
+        {"0", "0", "0"},
+        {"", "", ""},
+        {"5\r", "12", "7"},  // from "5\r\r\n": a CR LF file edited by hand
+        {"\r", " odd", "-3"},
+        {std::string("a\0b", 3), "12abc", "\t"},
+        {megabyte, "0", megabyte + "\r"},
+        {garbage.substr(0, 100) + "\r", garbage.substr(100, 100), garbage.substr(200)},
+    };
+    for (std::vector<std::string> lines : cases) {
+        for (std::string& line : lines)
+            for (char& c : line)
+                if (c == '\n') c = ' ';
+        std::string three[3] = {lines[0], lines[1], lines[2]};
+        // Over a longer file too, whose tail stays after the third line end.
+        for (const std::string& old : {std::string(), std::string(20, '\n') + "9999\r\n"}) {
+            const Stored back = storedIn(rewrittenScoreFile(old, three));
+            for (int d = 0; d < 3; ++d)
+                EXPECT_EQ(back.lines[d], three[d])
+                    << "line " << d << " of " << three[d].size() << " bytes";
+        }
+    }
+}
+
+// ---------------------------------------------------------------- whole runs
+
+Replay runWithData(const std::string& script, const std::function<void(const fs::path&)>& prepare) {
+    return runReplay(script, {[&](const fs::path& dir) { prepare(dir / "data"); }, {}, {}});
+}
+
+bool drawsNewHighScore(const Replay& r) {
+    for (const json& p : r.pictures)
+        for (const std::string d : p["draws"])
+            if (d == "newHighScoreText") return true;
+    return false;
+}
+
+// A run on medium that scores, after a few menu frames (which read the file)
+// and followed by a few more (which read it back).
+const PilotRun& scoringRun() {
+    static const PilotRun run = [] {
+        PilotRun r = flyThroughGaps("3 -\n", 1, 3000, true);
+        r.script += "5 -\n";
+        return r;
+    }();
+    return run;
+}
+
+// No points: straight into the right wall, then the menu reads the file back.
+const std::string wallRun = "3 -\n1 space\n95 -\n";
+
+TEST(ScoreFileRuns, NoBestIsLostWhateverTheFileHolds) {
+    // Longer than any buffer on the way; the menu's megabyte is tested below.
+    const std::string longLine(256 << 10, 'x');
+    std::string garbage = seededBytes(4096, 7);
+    // Lines to read, the second one short.
+    std::replace(garbage.begin(), garbage.begin() + 40, '\n', ' ');
+    garbage.replace(40, 4, "\n-4\n");
+
+    // Medium's line is negative where it can be, so that a run of no points
+    // is a new best; only where there is no file does it take a run that scores.
+    struct Case {
+        const char* name;
+        std::string content;                             // what the game reads
+        std::function<void(const fs::path& data)> make;  // when not a plain file
+        bool scoring;
+    } cases[] = {
+        {"missing", "", [](const fs::path&) {}, false},
+        {"empty", "", nullptr, false},
+        {"CR LF", "5\r\n-4\r\n7\r\n", nullptr, false},
+        {"a line ending in two CRs", "5\r\r\n-4\n7\n", nullptr, false},
+        {"a line of 256 KiB", longLine + "\n-4\n7\n", nullptr, false},
+        {"binary garbage", garbage, nullptr, false},
+        {"a directory in its place", "",
+         [](const fs::path& data) {
+             fs::create_directory(data / "score.save");
+             writeFile(data / "score.save" / "keep", "5\n12\n7\n");
+         },
+         true},
+        {"no data folder", "", [](const fs::path& data) { fs::remove_all(data); }, true},
+        {"a link to a file elsewhere", "5\n-4\n7\n",
+         [](const fs::path& data) {
+             fs::create_directory(data / "../elsewhere");
+             writeFile(data / "../elsewhere/score.save", "5\n-4\n7\n");
+             fs::create_symlink("../elsewhere/score.save", data / "score.save");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PilotRun* pilot = c.scoring ? &scoringRun() : nullptr;
+        const int score = pilot ? pilot->score : 0;
+        if (pilot) {
+            ASSERT_GE(score, 1);
+        }
+        const Replay r = runWithData(pilot ? pilot->script : wallRun, [&](const fs::path& data) {
+            if (c.make)
+                c.make(data);
+            else
+                writeFile(data / "score.save", c.content);
+        });
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(crashReport(r.errors), "");
+        const fs::path file = r.dir / "data" / "score.save";
+        const Stored was = storedIn(c.content);
+
+        // The run ends and the menu comes back whatever the file is.
+        ASSERT_FALSE(r.pictures.empty());
+        EXPECT_EQ(r.pictures.back()["phase"], "menu");
+        const bool newBest = score > was.numbers[1];
+        EXPECT_EQ(drawsNewHighScore(r), newBest);
+        EXPECT_EQ(r.pictures.back()["bestScores"][1], std::max(score, was.numbers[1]));
+
+        if (!c.make) {
+            const std::string after = readFile(file);
+            EXPECT_TRUE(noBestLowered(c.content, after));
+            const Stored now = storedIn(after);
+            // The other lines go back exactly as the game read them.
+            EXPECT_EQ(now.lines[0], was.lines[0]);
+            EXPECT_EQ(now.lines[2], was.lines[2]);
+            EXPECT_EQ(now.numbers[1], std::max(score, was.numbers[1]));
+            if (!newBest) {
+                EXPECT_EQ(after, c.content) << "no new best, no rewrite";
+            }
+        } else if (std::string(c.name) == "missing") {
+            EXPECT_EQ(readFile(file), "0\n0\n0\n");
+        } else if (std::string(c.name) == "a link to a file elsewhere") {
+            EXPECT_TRUE(fs::is_symlink(file)) << "the link stays";
+            // Rewritten as in place: one stray byte after the third line end.
+            EXPECT_EQ(readFile(r.dir / "elsewhere/score.save"), "5\n0\n7\n\n");
+        } else if (std::string(c.name) == "a directory in its place") {
+            EXPECT_TRUE(fs::is_directory(file));
+            EXPECT_EQ(readFile(file / "keep"), "5\n12\n7\n");
+        } else {
+            EXPECT_FALSE(fs::exists(r.dir / "data")) << "the game creates no folder";
+        }
+    }
+}
+
+TEST(ScoreFileRuns, AFileThatCannotBeWrittenKeepsItsBests) {
+    // The tests run as root, which ignores permission bits; the immutable
+    // flag stops root too.
+    const PilotRun& run = scoringRun();
+    ASSERT_GE(run.score, 1);
+    const std::string before = "5\n0\n7\n";
+    fs::path locked;
+    const Replay r = runWithData(run.script, [&](const fs::path& data) {
+        writeFile(data / "score.save", before);
+        if (shell("chattr +i '" + (data / "score.save").string() + "' 2>/dev/null") == 0)
+            locked = data / "score.save";
+    });
+    if (!locked.empty()) shell("chattr -i '" + locked.string() + "'");
+    if (locked.empty()) GTEST_SKIP() << "chattr +i does not work on this file system";
+
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(crashReport(r.errors), "");
+    EXPECT_TRUE(drawsNewHighScore(r));
+    EXPECT_EQ(readFile(locked), before);
+    // The file can still be read, and the menu shows what it holds: the new
+    // best was the player's for the final picture only.
+    EXPECT_EQ(r.pictures.back()["bestScoreLines"], json({"5", "0", "7"}));
+    EXPECT_EQ(r.pictures.back()["bestScores"], json({5, 0, 7}));
+}
+
+TEST(ScoreFileRuns, TheMenuRereadsAMegabyteLineEveryFrameAndGoesOn) {
+    // Menu frames, each one reading the whole file and showing the line. Such
+    // frames are slow (the whole line goes to the screen's text again), so a
+    // few are enough to show that the menu goes on.
+    const std::string megabyte(1 << 20, '3');
+    const Replay r = runWithData("8 -\n", [&](const fs::path& data) {
+        writeFile(data / "score.save", "1\n" + megabyte + "\n2\n");
+    });
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_FALSE(r.pictures.empty());
+    EXPECT_EQ(r.pictures.back()["iteration"], 8) << "every frame was shown";
+    EXPECT_EQ(r.pictures.back()["phase"], "menu");
+    EXPECT_EQ(r.pictures.back()["bestScores"], json({1, 2147483647, 2}));
+    EXPECT_EQ(r.pictures.back()["bestScoreLines"][1].get<std::string>().size(), megabyte.size());
+}
+
+// ---------------------------------------------------------------- sudden death
+
+// Starts the replay tool on `script` in `dir`, its output thrown away; with
+// `wrapper`, under that command.
+pid_t startReplay(const fs::path& dir, const std::string& script, const std::string& wrapper = "") {
+    writeFile(dir / "script.txt", script);
+    const std::string command = "cd '" + dir.string() + "' && exec " + wrapper + " '" +
+                                VANTREL_REPLAY + "' script.txt >/dev/null 2>errors.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A virtual X server under load now and then refuses a connection; a run
+// that never got a window is tried again, as runReplay does.
+bool noDisplay(const fs::path& dir) {
+    return readFile(dir / "errors.txt").find("Failed to open X11 display") != std::string::npos;
+}
+
+// Two runs of no points, each into a wall: on medium, then on easy. Against
+// negative lines each one is a new best, the second rewriting the first's file.
+const std::string twoBests =
+    "1 space\n100 -\n"
+    "1 return\n13 -\n1 left\n13 -\n1 backspace\n1 -\n1 space\n100 -\n";
+
+TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
+    if (shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    const std::string start = "-1\n-22\n-333\n";
+    // The file after each new best, in order: medium, then easy.
+    std::vector<Stored> states = {storedIn(start)};
+    for (int d : {1, 0}) {
+        Stored s = states.back();
+        s.lines[d] = "0";
+        s.numbers[d] = 0;
+        states.push_back(s);
+    }
+    auto stateOf = [&](const std::string& content) {
+        const Stored now = storedIn(content);
+        for (std::size_t m = 0; m < states.size(); ++m) {
+            bool same = true;
+            for (int d = 0; d < 3; ++d)
+                same = same && now.lines[d] == states[m].lines[d] &&
+                       now.numbers[d] == states[m].numbers[d];
+            if (same) return static_cast<int>(m);
+        }
+        return -1;
+    };
+
+    // Every call that can change the file. A run with nothing stopped lists
+    // them in order; then one run per call, stopped by strace with SIGKILL on
+    // entering it, so that call never happens.
+    const std::string calls =
+        "write,writev,pwrite64,pwritev,pwritev2,ftruncate,truncate,fsync,fdatasync,"
+        "rename,renameat,renameat2,unlink,unlinkat,link,linkat";
+    // The file and the one a rewrite may make beside it, by the full names
+    // the game's calls use.
+    auto strace = [&](const fs::path& dir) {
+        const std::string file = fs::absolute(dir / "data/score.save").string();
+        return "strace -f -o strace.txt -P '" + file + "' -P '" + file + ".new' -e trace=" + calls;
+    };
+    std::vector<std::string> changes;
+    {
+        const fs::path dir = scratchGameDir();
+        writeFile(dir / "data/score.save", start);
+        int status = waitFor(startReplay(dir, twoBests, strace(dir)));
+        if (status != 0 && noDisplay(dir)) {
+            writeFile(dir / "data/score.save", start);
+            status = waitFor(startReplay(dir, twoBests, strace(dir)));
+        }
+        ASSERT_EQ(status, 0) << readFile(dir / "errors.txt");
+        EXPECT_EQ(stateOf(readFile(dir / "data/score.save")), 2);
+        std::istringstream lines(readFile(dir / "strace.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string pid, call;
+            words >> pid >> call;
+            const auto paren = call.find('(');
+            if (paren != std::string::npos && paren > 0) changes.push_back(call.substr(0, paren));
+        }
+    }
+    ASSERT_FALSE(changes.empty()) << "the new bests never reached the file";
+
+    std::map<std::string, int> seen;
+    int lastState = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const std::string& call = changes[k];
+        const int ordinal = ++seen[call];
+        SCOPED_TRACE("killed at change " + std::to_string(k + 1) + ", " + call + " number " +
+                     std::to_string(ordinal));
+        const fs::path dir = scratchGameDir();
+        const std::string killer =
+            strace(dir) + " -e inject=" + call + ":signal=KILL:when=" + std::to_string(ordinal);
+        writeFile(dir / "data/score.save", start);
+        int status = waitFor(startReplay(dir, twoBests, killer));
+        if (status != 128 + SIGKILL && noDisplay(dir)) {
+            writeFile(dir / "data/score.save", start);
+            status = waitFor(startReplay(dir, twoBests, killer));
+        }
+        ASSERT_EQ(status, 128 + SIGKILL) << readFile(dir / "errors.txt");
+        const std::string after = readFile(dir / "data/score.save");
+        EXPECT_TRUE(noBestLowered(start, after));
+        const int state = stateOf(after);
+        EXPECT_GE(state, lastState) << "not one of the files the game means to write, or one "
+                                       "older than an earlier kill left: "
+                                    << after;
+        lastState = std::max(lastState, state);
+    }
+    std::printf("[ figures  ] %zu changes to the file for two new bests, each one killed\n",
+                changes.size());
+}
+
+TEST(SuddenDeath, ARewriteStoppedBetweenItsPagesLeavesNoLineHalfNew) {
+    // A file of more than a page (made by hand), a new best on medium that
+    // makes the rewrite one byte shorter, and the game stopped after the
+    // first 4096 bytes of its rewrite: the file size limit cuts the write
+    // short there and the next write kills the game with SIGXFSZ, as a kill
+    // landing between two pages would. Hard's "-5" straddles that point: in
+    // a half-new file it reads as -55.
+    const std::string start = "5\n-4\n" + std::string(4090, ' ') + "-5\n";
+    ASSERT_EQ(start.size(), 4098u);
+    Stored expected = storedIn(start);
+    expected.lines[1] = "0";
+    const std::string written = rewrittenScoreFile(start, expected.lines);
+
+    const fs::path dir = scratchGameDir();
+    writeFile(dir / "data/score.save", start);
+    // Mesa's shader cache would be cut short too; it is not what is tested.
+    const int status = waitFor(startReplay(
+        dir, "1 space\n200 -\n",
+        "env MESA_SHADER_CACHE_DISABLE=true prlimit --fsize=4096 --"));
+    ASSERT_EQ(status, 128 + SIGXFSZ)
+        << "the rewrite was not stopped: " << readFile(dir / "errors.txt");
+    const std::string after = readFile(dir / "data/score.save");
+    EXPECT_TRUE(noBestLowered(start, after));
+    EXPECT_TRUE(after == start || after == written) << "a file half rewritten";
+}
+
+TEST(SuddenDeath, RandomKillsNeverLeaveAFileThatReadsBackLower) {
+    // One run from the very first frame, a new best on medium against a file
+    // of negative lines, then menu frames until the kill. Every eighth kill
+    // comes the moment the rewrite shows in the file, which also tells how
+    // long the game takes to get there on this machine now; the others come
+    // at random moments up to a quarter past that.
+    const std::string script = "1 space\n2000 -\n";
+    const int kills = 56;
+    std::mt19937 random(20240611);
+    using Clock = std::chrono::steady_clock;
+    double secondsToWrite = 0;
+    int afterANewBest = 0;
+    int hiccups = 0;
+
+    for (int round = 0; round < kills; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path dir = scratchGameDir();
+        std::string start;
+        std::uniform_int_distribution<int> negative(-99999, -1);
+        for (int d = 0; d < 3; ++d) start += std::to_string(negative(random)) + "\n";
+        Stored expected = storedIn(start);
+        expected.lines[1] = "0";
+        const std::string written = rewrittenScoreFile(start, expected.lines);
+        writeFile(dir / "data/score.save", start);
+
+        const bool measure = round % 8 == 0;
+        const double delay =
+            std::uniform_real_distribution<double>(0.0, 1.25)(random) * secondsToWrite;
+        if (measure) secondsToWrite = 0;
+        const auto began = Clock::now();
+        const pid_t pid = startReplay(dir, script);
+        for (;;) {
+            const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+            if (measure && readFile(dir / "data/score.save") != start) {
+                secondsToWrite = elapsed;
+                break;
+            }
+            if (!measure && elapsed >= delay) break;
+            if (elapsed > 300.0) break;  // the game is stuck; the checks below say so
+            std::this_thread::sleep_for(std::chrono::milliseconds(measure ? 1 : 2));
+        }
+        ::kill(pid, SIGKILL);
+        const int status = waitFor(pid);
+        if (status != 128 + SIGKILL && noDisplay(dir) && ++hiccups <= 5) {
+            --round;  // no window, no game: this one does not count
+            continue;
+        }
+        ASSERT_EQ(status, 128 + SIGKILL) << "the game ended before it was killed";
+        if (measure) {
+            ASSERT_GT(secondsToWrite, 0.0) << "the game never rewrote the file";
+        }
+
+        const std::string after = readFile(dir / "data/score.save");
+        EXPECT_TRUE(noBestLowered(start, after));
+        EXPECT_TRUE(after == start || after == written) << "a file half rewritten: " << after;
+        afterANewBest += after == written;
+    }
+    std::printf("[ figures  ] %d kills, %d of them after a new best was written; the rewrite "
+                "came %.2f s after the start\n",
+                kills, afterANewBest, secondsToWrite);
+    EXPECT_GE(afterANewBest, kills / 8) << "the measuring kills all come after the rewrite";
+}
+
+}  // namespace
