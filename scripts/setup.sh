@@ -5,7 +5,9 @@ set -eu
 
 packages="build-essential cmake pkg-config libsfml-dev libopenal-dev libgtest-dev
   nlohmann-json3-dev xvfb xauth x11-utils xdotool libgl1-mesa-dri libopenal1
-  valgrind libx11-dev libxext-dev libxtst-dev libxfixes-dev"
+  clang-14 libclang-rt-14-dev strace valgrind
+  libx11-dev libxext-dev libxtst-dev libxfixes-dev
+  libbenchmark-dev"
 
 missing=""
 for p in $packages; do

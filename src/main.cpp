@@ -1,5 +1,6 @@
 // The game itself: the shell's frame loop on the machine's own keyboard,
 // mouse, clock and screen.
+#include "pacer.hpp"
 #include "shell.hpp"
 
 #include <SFML/System.hpp>
@@ -17,14 +18,18 @@ public:
         return window.pollEvent(event);
     }
     sf::Time now() override { return clock_.getElapsedTime(); }
-    void sleep(sf::Time duration) override { sf::sleep(duration); }
-    void limitFrameRate(sf::RenderWindow& window, unsigned int framesPerSecond) override {
-        window.setFramerateLimit(framesPerSecond);
+    void sleep(sf::Time duration) override { pacer_.sleep(duration); }
+    // Our own pacer in place of SFML's limiter: that one sleeps "the rest of
+    // the frame" and never makes up its oversleep, so the game ran about 1 %
+    // slow. Vertical sync stays off: the pacer, not the screen, sets the rate.
+    void limitFrameRate(sf::RenderWindow&, unsigned int framesPerSecond) override {
+        pacer_.start(framesPerSecond);
     }
-    void display(sf::RenderWindow& window) override { window.display(); }
+    void display(sf::RenderWindow& window) override { displayWhenDue(window, pacer_); }
 
 private:
     sf::Clock clock_;
+    FramePacer pacer_;
 };
 
 }  // namespace

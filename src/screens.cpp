@@ -68,6 +68,23 @@ void createTexts(Game& game) {
     makeText(game.bestScoreLabels[2], f, "HARD:", 96, sf::Color::Red, 700, 440);
 }
 
+void warmUpGlyphs(Game& game) {
+    const auto warm = [](const sf::Text& like, const std::string& string) {
+        sf::Text probe(string, *like.getFont(), like.getCharacterSize());
+        probe.setStyle(like.getStyle());
+        probe.getLocalBounds();  // lays the text out, and so asks the font for every glyph
+    };
+    for (const auto& named : namedTexts(game)) warm(*named.second, named.second->getString());
+    const std::string numbers = "0123456789-";
+    warm(game.scoreText, numbers);
+    for (const sf::Text& text : game.bestScoreTexts) warm(text, numbers);
+    for (const char* name : difficultyNames) warm(game.difficultyText, name);
+    for (const char* row : sfxRowTexts) warm(game.sfxOptionText, row);
+    for (const char* row : musicRowTexts) warm(game.musicOptionText, row);
+    warm(game.hintText, mainMenuHint);
+    warm(game.hintText, settingsHint);
+}
+
 void refreshScoreText(Game& game) {
     game.scoreText.setString(game.scoreString);
     std::ostringstream text;

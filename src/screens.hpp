@@ -18,6 +18,11 @@ void createLoadingText(Game& game);
 // Start-up: the other 21 texts, in their order of creation.
 void createTexts(Game& game);
 
+// Start-up, while the loading screen shows: renders every glyph that any
+// text can show later (each string it can take, the digits and "-" of the
+// scores) at that text's size and style, so no frame waits for one.
+void warmUpGlyphs(Game& game);
+
 // Top of every frame: the text shows last frame's string, then the string
 // is rebuilt, so a point shows two frames after it was scored.
 void refreshScoreText(Game& game);

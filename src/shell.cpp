@@ -12,6 +12,8 @@
 #include "screens.hpp"
 #include "sound.hpp"
 
+#include <SFML/OpenGL.hpp>
+
 Game::Game(Platform& platform_)
     : platform(platform_), animClock(platform_), menuKeyClock(platform_) {}
 
@@ -64,25 +66,194 @@ void setIconIfSquare(Game& game) {
         game.window.setIcon(34, 34, game.iconImage.getPixelsPtr());
 }
 
+// What a column of a picture shows.
+enum class Column { clear, mixed, opaque };
+
+std::vector<Column> columnsOf(const sf::Image& picture) {
+    const sf::Vector2u size = picture.getSize();
+    std::vector<Column> columns(size.x, Column::clear);
+    // SFML complains when asked for the pixels of a picture that failed to load.
+    if (size.x == 0 || size.y == 0) return columns;
+    const sf::Uint8* pixels = picture.getPixelsPtr();
+    // Row by row, the way the pixels lie in memory.
+    std::vector<bool> anyShown(size.x, false), allOpaque(size.x, size.y > 0);
+    for (std::size_t i = 0; i < std::size_t{size.x} * size.y; ++i) {
+        const sf::Uint8 alpha = pixels[i * 4 + 3];
+        const std::size_t x = i % size.x;
+        if (alpha != 0) anyShown[x] = true;
+        if (alpha != 255) allOpaque[x] = false;
+    }
+    for (unsigned x = 0; x < size.x; ++x)
+        columns[x] = allOpaque[x] ? Column::opaque : anyShown[x] ? Column::mixed : Column::clear;
+    return columns;
+}
+
+struct ColumnRun {
+    int left, width;
+    bool opaque;
+};
+
+// Runs of columns that show something, opaque ones apart from the rest.
+// Runs of the same kind closer than a few columns are one: a part costs a
+// draw of its own.
+std::vector<ColumnRun> shownRuns(const std::vector<Column>& columns) {
+    std::vector<ColumnRun> runs;
+    for (int x = 0; x < static_cast<int>(columns.size()); ++x) {
+        if (columns[x] == Column::clear) continue;
+        const bool opaque = columns[x] == Column::opaque;
+        if (!runs.empty() && runs.back().opaque == opaque &&
+            x - (runs.back().left + runs.back().width) < 32 &&
+            (!opaque || runs.back().left + runs.back().width == x))
+            runs.back().width = x + 1 - runs.back().left;
+        else
+            runs.push_back({x, 1, opaque});
+    }
+    return runs;
+}
+
+// Start-up steps 12 and 13 for the backdrop and the overlay, the pictures
+// loaded and their parts cut (see Game::PicturePart).
+void loadBackdropAndOverlay(Game& game) {
+    // One picture's pixels at a time, each let go as soon as its texture
+    // holds them: two screen-sized pictures decoded at once would be the
+    // game's peak of memory. The overlay comes first, as its packed texture
+    // is the smaller one to keep while the backdrop is decoded.
+    std::vector<Column> overlayColumns;
+    std::vector<ColumnRun> runs;
+    sf::Vector2u size;
+    bool packed = false;  // overlayTexture holds the shown runs side by side
+    {
+        sf::Image parts;
+        {
+            sf::Image overlay;
+            overlay.loadFromFile("data/B1.png");
+            size = overlay.getSize();
+            overlayColumns = columnsOf(overlay);
+            runs = shownRuns(overlayColumns);
+            int shownWidth = 0;
+            for (const ColumnRun& run : runs) shownWidth += run.width;
+            packed = !runs.empty() && shownWidth * 4 <= static_cast<int>(size.x) * 3;
+            if (!packed) {
+                if (size.x > 0 && size.y > 0) game.overlayTexture.loadFromImage(overlay);
+            } else {
+                parts.create(static_cast<unsigned>(shownWidth), size.y, sf::Color::Transparent);
+                int packedX = 0;
+                for (const ColumnRun& run : runs) {
+                    parts.copy(overlay, static_cast<unsigned>(packedX), 0,
+                               sf::IntRect(run.left, 0, run.width, static_cast<int>(size.y)));
+                    packedX += run.width;
+                }
+            }
+        }
+        if (packed) game.overlayTexture.loadFromImage(parts);
+    }
+    std::vector<Column> backdropColumns;
+    sf::Vector2u backdropSize;
+    {
+        sf::Image backdrop;
+        // A picture that failed to load leaves its texture empty, and SFML
+        // has said so once already.
+        if (backdrop.loadFromFile("data/B0.png")) game.backdropTexture.loadFromImage(backdrop);
+        backdropColumns = columnsOf(backdrop);
+        backdropSize = backdrop.getSize();
+    }
+    game.backdropSprite.setTexture(game.backdropTexture);
+    game.overlaySprite.setTexture(game.overlayTexture);
+
+    game.overlayParts.clear();
+    if (!packed) {
+        game.overlayParts.push_back({sf::Sprite(game.overlayTexture), sf::BlendAlpha});
+    } else {
+        int packedX = 0;
+        for (const ColumnRun& run : runs) {
+            sf::Sprite part(game.overlayTexture,
+                            sf::IntRect(packedX, 0, run.width, static_cast<int>(size.y)));
+            part.setPosition(static_cast<float>(run.left), 0.0f);
+            game.overlayParts.push_back({part, run.opaque ? sf::BlendNone : sf::BlendAlpha});
+            packedX += run.width;
+        }
+    }
+
+    // The backdrop between the outermost columns the overlay hides, when
+    // the two are of a size; else all of it.
+    int left = 0, right = static_cast<int>(backdropSize.x);
+    if (backdropSize == size) {
+        while (left < right && overlayColumns[left] == Column::opaque) ++left;
+        while (right > left && overlayColumns[right - 1] == Column::opaque) --right;
+    }
+    bool opaque = left < right;
+    for (int x = left; x < right; ++x) opaque = opaque && backdropColumns[x] == Column::opaque;
+    sf::Sprite part(game.backdropTexture,
+                    sf::IntRect(left, 0, right - left, static_cast<int>(backdropSize.y)));
+    part.setPosition(static_cast<float>(left), 0.0f);
+    game.backdropPart = {part, opaque ? sf::BlendNone : sf::BlendAlpha};
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- pictures
+
+void drawPart(Game& game, const Game::PicturePart& part, const sf::Sprite& whole) {
+    sf::RenderStates states(whole.getTransform());
+    states.blendMode = part.blend;
+    game.window.draw(part.sprite, states);
+}
+
+void drawBackdrop(Game& game) {
+    drawPart(game, game.backdropPart, game.backdropSprite);
+    if (game.drawLog) game.drawLog->push_back("backdropSprite");
+}
+
+void drawOverlay(Game& game) {
+    for (const Game::PicturePart& part : game.overlayParts)
+        drawPart(game, part, game.overlaySprite);
+    if (game.drawLog) game.drawLog->push_back("overlaySprite");
+}
+
+namespace {
 
 void drawScene(Game& game) {
     clearWindow(game);
-    drawItem(game, game.backdropSprite, "backdropSprite");
+    drawBackdrop(game);
     game.field->draw(game.window, game.difficulty);
     if (game.drawLog) game.drawLog->push_back("field");
     drawItem(game, game.craft, "craft");
-    drawItem(game, game.overlaySprite, "overlaySprite");
+    drawOverlay(game);
 }
 
 void drawDeathPicture(Game& game) {
     game.field->draw(game.window, game.difficulty);
     if (game.drawLog) game.drawLog->push_back("field");
     drawItem(game, game.craft, "craft");
-    drawItem(game, game.overlaySprite, "overlaySprite");
+    drawOverlay(game);
     drawItem(game, game.youDiedText, "youDiedText");
     drawItem(game, game.scoreText, "scoreText");
     drawItem(game, game.signatureText, "signatureText");
+}
+
+// ---------------------------------------------------------------- warm-up
+
+// Done while the loading screen shows: the software renderer compiles its
+// code for each new way of drawing (texture, filter, blending) on first
+// use, and SFML renders each glyph of a size the first time it is asked
+// for; in the frame loop either would make a frame late. Every drawable is
+// drawn once into the back buffer, which then gets the loading screen back,
+// so the display that ends start-up shows what the screen already shows.
+// None of it is logged: it is in no picture.
+void warmUp(Game& game) {
+    warmUpGlyphs(game);
+    sf::RenderWindow& window = game.window;
+    drawPart(game, game.backdropPart, game.backdropSprite);
+    game.field->draw(window, 2);
+    window.draw(game.craft, sf::RenderStates::Default);
+    for (const Game::PicturePart& part : game.overlayParts)
+        drawPart(game, part, game.overlaySprite);
+    for (const auto& named : namedTexts(game)) window.draw(*named.second, sf::RenderStates::Default);
+    // The compiling happens as the draws are made; the drawing itself is
+    // finished here, not in the first frame's budget.
+    glFinish();
+    window.clear(sf::Color(0, 0, 0, 255));
+    window.draw(game.loadingText, sf::RenderStates::Default);
 }
 
 // ---------------------------------------------------------------- phases
@@ -135,7 +306,7 @@ void deathSequence(Game& game) {
     bool fallOver = false;
     while (!fallOver) {
         clearWindow(game);
-        drawItem(game, game.backdropSprite, "backdropSprite");
+        drawBackdrop(game);
         fallOver = tumbleStep(game);
         drawDeathPicture(game);
         game.platform.display(game.window);
@@ -147,7 +318,7 @@ void deathSequence(Game& game) {
     game.field = std::make_unique<ObstacleField>();
 
     clearWindow(game);
-    drawItem(game, game.backdropSprite, "backdropSprite");
+    drawBackdrop(game);
     drawDeathPicture(game);
     if (game.newHighScore.value_or(false))
         drawItem(game, game.newHighScoreText, "newHighScoreText");
@@ -233,10 +404,7 @@ void startUp(Game& game) {
 
     // 11 to 15.
     createTexts(game);
-    game.backdropTexture.loadFromFile("data/B0.png");
-    game.overlayTexture.loadFromFile("data/B1.png");
-    game.backdropSprite.setTexture(game.backdropTexture);
-    game.overlaySprite.setTexture(game.overlayTexture);
+    loadBackdropAndOverlay(game);
     game.craftFrames[0] = sf::IntRect(0, 0, 22, 22);
     game.craftFrames[1] = sf::IntRect(22, 0, 22, 22);
     game.craft.setPosition(950.0f, 565.0f);
@@ -259,6 +427,7 @@ void startUp(Game& game) {
     game.hintText.setString(game.hintString);
     game.craft.setOrigin(11.0f, -5.0f);
     game.craft.setScale(3.0f, 3.0f);
+    warmUp(game);
     game.platform.display(game.window);
 
     // One read of the score file before the first frame, so that a run

@@ -123,6 +123,21 @@ struct Game {
     sf::Texture overlayTexture;
     sf::Sprite backdropSprite;
     sf::Sprite overlaySprite;
+    // The software renderer's time goes on filling pixels, and these two
+    // pictures cover the screen. The overlay is a frame round the shaft:
+    // opaque at the sides, clear in the middle. So only the overlay's
+    // columns that show anything are kept (packed side by side in
+    // overlayTexture), the opaque ones drawn without blending, and only the
+    // backdrop's columns that the overlay does not hide are drawn, without
+    // blending where the backdrop is opaque. Each of these gives the very
+    // pixels the whole pictures would; pictures of other shapes fall back
+    // to being drawn whole, with default states.
+    struct PicturePart {
+        sf::Sprite sprite;
+        sf::BlendMode blend;
+    };
+    PicturePart backdropPart;
+    std::vector<PicturePart> overlayParts;
     sf::IntRect craftFrames[2];
     sf::Sprite craft;
 
@@ -179,6 +194,12 @@ struct Game {
 // Every clear and draw of the game goes through here, with default render states.
 void clearWindow(Game& game);
 void drawItem(Game& game, const sf::Drawable& item, const char* name);
+
+// The backdrop and the overlay as every picture draws them: by their parts
+// (see Game::PicturePart), logged under the whole sprite's name.
+void drawPart(Game& game, const Game::PicturePart& part, const sf::Sprite& whole);
+void drawBackdrop(Game& game);
+void drawOverlay(Game& game);
 
 // Part of start-up and the loop that other units call.
 void loadCraftPicture(Game& game, const char* path);

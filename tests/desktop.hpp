@@ -115,6 +115,7 @@ public:
     // The exit code once the game has ended (128 + signal when killed).
     std::optional<int> exitCode();
     std::string errors() const;  // its standard error so far
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "desktop.hpp"
 #include "support.hpp"
@@ -518,5 +520,59 @@ INSTANTIATE_TEST_SUITE_P(E2e, Quitting,
                                            Ending{Place::run, Quit::escape},
                                            Ending{Place::run, Quit::closeRequest}),
                          endingName);
+
+// ---------------------------------------------------------------- no audio output
+
+// Processor time the process has used, in clock ticks.
+long cpuTicks(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;
+    long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return utime + stime;
+}
+
+struct OnTheMenu {
+    double cpu;                 // share of one core over the measured seconds
+    std::size_t errorsAtMenu;   // bytes on standard error once the menu showed
+    std::size_t errorsLater;    // and at the end
+};
+
+class AudioOutput : public GameOnDesktop {
+protected:
+    // The game with the given OpenAL drivers, measured on the main menu.
+    OnTheMenu measure(const std::string& drivers) {
+        game = std::make_unique<GameProcess>(dir, desktop,
+                                             std::map<std::string, std::string>{{"ALSOFT_DRIVERS", drivers}});
+        OnTheMenu m{-1, 0, 0};
+        if (!see("the main menu with drivers " + drivers, showsMainMenu)) return m;
+        m.errorsAtMenu = game->errors().size();
+        const long before = cpuTicks(game->pid());
+        const auto start = Clock::now();
+        // A measuring window, not a wait for something to happen.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        m.cpu = (cpuTicks(game->pid()) - before) / double(sysconf(_SC_CLK_TCK)) / secondsSince(start);
+        m.errorsLater = game->errors().size();
+        desktop.key("Escape", true);
+        EXPECT_TRUE(exitsWithZero()) << "drivers " << drivers;
+        desktop.key("Escape", false);
+        return m;
+    }
+};
+
+TEST_F(AudioOutput, NoneLeavesTheGameSilentWithoutSpinningOrFloodingStandardError) {
+    const OnTheMenu silent = measure("no-such-driver");
+    const OnTheMenu withAudio = measure("null");
+    ASSERT_GE(silent.cpu, 0.0);
+    ASSERT_GE(withAudio.cpu, 0.0);
+    // SFML reports each audio object it cannot set up, once, at start-up;
+    // after that nothing more may come.
+    EXPECT_LT(silent.errorsLater, 4000u);
+    EXPECT_EQ(silent.errorsLater, silent.errorsAtMenu) << "nothing after start-up";
+    // Without the mend the music thread alone takes a whole core.
+    EXPECT_LT(silent.cpu, withAudio.cpu + 0.3) << "silent " << silent.cpu << " vs " << withAudio.cpu;
+}
 
 }  // namespace

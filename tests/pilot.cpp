@@ -4,6 +4,7 @@
 #include "play.hpp"
 #include "script.hpp"
 #include "shell.hpp"
+#include "virtual_platform.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 
 namespace {
 
-class Pilot final : public Platform {
+class Pilot final : public VirtualPlatform {
 public:
     Pilot(const replay::Script& prefix, int targetScore, long long maxIterations, bool dieAfter)
         : prefix_(prefix), targetScore_(targetScore), maxIterations_(maxIterations),
@@ -26,7 +27,6 @@ public:
         decide();
         return replay::holdsKey(keys_, key);
     }
-    bool isLeftButtonPressed() override { return false; }
     bool pollEvent(sf::RenderWindow&, sf::Event& event) override {
         if (!stop_ || closed_) return false;
         closed_ = true;
@@ -34,12 +34,8 @@ public:
         event.type = sf::Event::Closed;
         return true;
     }
-    sf::Time now() override { return now_; }
-    void sleep(sf::Time duration) override { now_ += duration; }
-    void limitFrameRate(sf::RenderWindow&, unsigned int) override {}
     void display(sf::RenderWindow& window) override {
-        window.display();
-        now_ += sf::microseconds(16667);
+        VirtualPlatform::display(window);
         if (game->inDeathSequence) died = true;
     }
 
@@ -48,7 +44,6 @@ private:
     int targetScore_;
     long long maxIterations_;
     bool dieAfter_;
-    sf::Time now_;
     long long decided_ = -2;
     std::uint16_t keys_ = 0;
     bool pressedLast_ = false;

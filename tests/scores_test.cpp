@@ -3,6 +3,7 @@
 #include "pilot.hpp"
 #include "scores.hpp"
 #include "shell.hpp"
+#include "virtual_platform.hpp"
 #include "support.hpp"
 
 #include <gtest/gtest.h>
@@ -43,22 +44,10 @@ TEST(ScoreParsing, ReadsALineAsTheStreamReadsAnInt) {
     EXPECT_EQ(line, "12\r") << "one CR only";
 }
 
-// The game's objects without a window, for the score functions alone.
-class NoMachine final : public Platform {
-public:
-    bool isKeyPressed(sf::Keyboard::Key) override { return false; }
-    bool isLeftButtonPressed() override { return false; }
-    bool pollEvent(sf::RenderWindow&, sf::Event&) override { return false; }
-    sf::Time now() override { return sf::Time::Zero; }
-    void sleep(sf::Time) override {}
-    void limitFrameRate(sf::RenderWindow&, unsigned int) override {}
-    void display(sf::RenderWindow&) override {}
-};
-
 class ScoreFile : public ::testing::Test {
 protected:
     InScratchDir scratch;
-    NoMachine machine;
+    VirtualPlatform machine;
     std::unique_ptr<Game> game = std::make_unique<Game>(machine);
     const fs::path file = fs::path("data") / "score.save";
 };

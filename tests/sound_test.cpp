@@ -2,15 +2,13 @@
 // (OpenAL Soft's wave-file writer), and a machine with no audio output.
 #include "pilot.hpp"
 #include "shell.hpp"
+#include "virtual_platform.hpp"
 #include "sound.hpp"
 #include "support.hpp"
 #include "wave.hpp"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -84,82 +82,15 @@ TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) 
 
 // ---------------------------------------------------------------- start-up
 
-class StillPlatform final : public Platform {
-public:
-    bool isKeyPressed(sf::Keyboard::Key) override { return false; }
-    bool isLeftButtonPressed() override { return false; }
-    bool pollEvent(sf::RenderWindow&, sf::Event&) override { return false; }
-    sf::Time now() override { return sf::Time::Zero; }
-    void sleep(sf::Time) override {}
-    void limitFrameRate(sf::RenderWindow&, unsigned int) override {}
-    void display(sf::RenderWindow&) override {}
-};
-
 // The music's own status says Playing as soon as it is started, while the
 // library's thread still decodes; the OpenAL source is what is heard.
 TEST(MusicStart, IsHeardOnceTheAudioStartUpIsDone) {
     InScratchDir scratch;
-    StillPlatform platform;
+    VirtualPlatform platform;
     auto game = std::make_unique<Game>(platform);
     startAudio(*game);
     ASSERT_TRUE(game->audioAvailable) << "needs an audio output, e.g. ALSOFT_DRIVERS=null";
     EXPECT_EQ(game->backgroundMusic.sf::SoundSource::getStatus(), sf::SoundSource::Playing);
-}
-
-// ---------------------------------------------------------------- no output
-
-long cpuTicks(pid_t pid) {
-    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    std::istringstream fields(stat.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) fields >> skip;
-    long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return utime + stime;
-}
-
-struct Sample {
-    double cpu;  // share of one core
-    std::size_t errorBytesAtStart;
-    std::size_t errorBytes;
-};
-
-// Runs the game itself for a few seconds with the given audio drivers.
-Sample runGameFor(const std::string& drivers, double seconds) {
-    const fs::path dir = scratchGameDir();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        setenv("ALSOFT_DRIVERS", drivers.c_str(), 1);
-        unsetenv("ALSOFT_CONF");
-        freopen((dir / "errors.txt").c_str(), "w", stderr);
-        freopen("/dev/null", "w", stdout);
-        execl(VANTREL_GAME, "vantrel", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past start-up
-    const long before = cpuTicks(pid);
-    const std::size_t errorsAtStart = fs::file_size(dir / "errors.txt");
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const long after = cpuTicks(pid);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return {(after - before) / double(sysconf(_SC_CLK_TCK)) / wall, errorsAtStart,
-            fs::file_size(dir / "errors.txt")};
-}
-
-TEST(NoAudioOutput, TheGameRunsSilentlyWithoutSpinningOrFloodingStandardError) {
-    const Sample silent = runGameFor("no-such-driver", 3.0);
-    const Sample withAudio = runGameFor("null", 3.0);
-    // SFML reports each audio object it cannot set up, once, at start-up;
-    // after that nothing more may come.
-    EXPECT_LT(silent.errorBytes, 4000u);
-    EXPECT_EQ(silent.errorBytes, silent.errorBytesAtStart) << "nothing after start-up";
-    // Without the mend the music thread alone takes a whole core.
-    EXPECT_LT(silent.cpu, withAudio.cpu + 0.3) << "silent " << silent.cpu << " vs " << withAudio.cpu;
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 // virtual time and as fast as the machine allows, and prints one JSON line
 // per displayed picture.
 //
-//   vantrel-replay [--shots DIR --shot N[,N...]] SCRIPT
+//   vantrel-replay [--realtime[=sfml]] [--shots DIR --shot N[,N...]] SCRIPT
+//
+// --realtime runs the script on the real clock, paced as the game paces
+// itself, and adds "t" (seconds since the tool started) and "lateUs" to
+// every line; the benchmarks measure the game through it. --realtime=sfml
+// paces with SFML's own limiter instead, the way the game once did: the
+// baseline the pacer is measured against.
 //
 // Runs in the current directory like the game (assets under data/), in a
 // real window. Exit status 0 when the game's loop ended, 2 for a bad command
@@ -10,8 +16,10 @@
 #include "script.hpp"
 #include "trace.hpp"
 
+#include "pacer.hpp"
 #include "shell.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -23,13 +31,20 @@
 
 namespace {
 
+// "t" counts from here: the earliest the tool can see of itself.
+const auto toolStart = std::chrono::steady_clock::now();
+
+// Whose time the script runs on.
+enum class Clock { virtualTime, pacer, sfmlLimiter };
+
 // What the frame-rate limit stands for: one display is one sixtieth of a second.
 const sf::Time frameTime = sf::microseconds(16667);
 
 class ScriptPlatform final : public Platform {
 public:
-    ScriptPlatform(const replay::Script& script, std::string shotsDir, std::set<long long> shots)
-        : script_(script), shotsDir_(std::move(shotsDir)), shots_(std::move(shots)) {}
+    ScriptPlatform(const replay::Script& script, std::string shotsDir, std::set<long long> shots,
+                   Clock clock)
+        : script_(script), shotsDir_(std::move(shotsDir)), shots_(std::move(shots)), clock_(clock) {}
 
     void watch(Game& game) {
         game_ = &game;
@@ -68,17 +83,39 @@ public:
         return true;
     }
 
-    sf::Time now() override { return now_; }
-    void sleep(sf::Time duration) override { now_ += duration; }
-    void limitFrameRate(sf::RenderWindow&, unsigned int) override {}
+    sf::Time now() override {
+        if (clock_ == Clock::virtualTime) return now_;
+        return realClock_.getElapsedTime();
+    }
+    void sleep(sf::Time duration) override {
+        if (clock_ == Clock::virtualTime)
+            now_ += duration;
+        else if (clock_ == Clock::pacer)
+            pacer_.sleep(duration);
+        else
+            sf::sleep(duration);
+    }
+    void limitFrameRate(sf::RenderWindow& window, unsigned int framesPerSecond) override {
+        if (clock_ == Clock::pacer) pacer_.start(framesPerSecond);
+        if (clock_ == Clock::sfmlLimiter) window.setFramerateLimit(framesPerSecond);
+    }
 
     void display(sf::RenderWindow& window) override {
         if (shots_.count(info_.picture) && window.isOpen()) saveShot(window);
-        window.display();
-        info_.timeUs = now_.asMicroseconds();
+        if (clock_ == Clock::pacer)
+            info_.lateUs = displayWhenDue(window, pacer_).asMicroseconds();
+        else
+            window.display();
+        info_.timeUs = now().asMicroseconds();
+        if (clock_ != Clock::virtualTime)
+            info_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                          toolStart)
+                                .count();
         std::string line = traceLine(*game_, info_);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
+        // Whoever reads a real-time trace reads it as it comes.
+        if (clock_ != Clock::virtualTime) std::fflush(stdout);
         ++info_.picture;
         info_.sounds.clear();
         info_.draws.clear();
@@ -93,7 +130,10 @@ private:
     std::set<long long> shots_;
     Game* game_ = nullptr;
     PictureInfo info_{0, 0, {}, {}};
+    Clock clock_;
     sf::Time now_;
+    sf::Clock realClock_;
+    FramePacer pacer_;
     std::int64_t eventsIteration_ = -2;
     std::deque<sf::Event> pending_;
 
@@ -118,7 +158,7 @@ private:
 
 int usage(const std::string& problem) {
     std::cerr << "vantrel-replay: " << problem << "\n"
-              << "usage: vantrel-replay [--shots DIR --shot N[,N...]] SCRIPT\n";
+              << "usage: vantrel-replay [--realtime[=sfml]] [--shots DIR --shot N[,N...]] SCRIPT\n";
     return 2;
 }
 
@@ -143,9 +183,14 @@ int main(int argc, char** argv) {
     std::string shotsDir;
     std::set<long long> shots;
     std::string scriptPath;
+    Clock clock = Clock::virtualTime;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--shots" && i + 1 < argc) {
+        if (arg == "--realtime") {
+            clock = Clock::pacer;
+        } else if (arg == "--realtime=sfml") {
+            clock = Clock::sfmlLimiter;
+        } else if (arg == "--shots" && i + 1 < argc) {
             shotsDir = argv[++i];
         } else if (arg == "--shot" && i + 1 < argc) {
             if (!parseShots(argv[++i], shots)) return usage("bad picture list \"" + std::string(argv[i]) + "\"");
@@ -180,7 +225,7 @@ int main(int argc, char** argv) {
     static char traceBuffer[1 << 20];
     std::setvbuf(stdout, traceBuffer, _IOFBF, sizeof traceBuffer);
 
-    ScriptPlatform platform(script, shotsDir, shots);
+    ScriptPlatform platform(script, shotsDir, shots, clock);
     auto game = std::make_unique<Game>(platform);
     platform.watch(*game);
     const int status = runGame(*game);

@@ -29,6 +29,14 @@ public:
     Json& value(bool b) { comma(); out += b ? "true" : "false"; return *this; }
     Json& value(long long n) { comma(); out += std::to_string(n); return *this; }
     Json& value(int n) { return value(static_cast<long long>(n)); }
+    Json& value(double d) {
+        comma();
+        char buffer[32];
+        // Microseconds are all a display time needs.
+        std::snprintf(buffer, sizeof buffer, "%.6f", d);
+        out += buffer;
+        return *this;
+    }
     Json& value(float f) {
         comma();
         char buffer[32];
@@ -50,19 +58,46 @@ private:
     }
     void string(const std::string& s) {
         out += '"';
-        for (unsigned char c : s) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            const std::size_t sequence = c < 0x80 ? 1 : utf8Sequence(s, i);
             if (c == '"' || c == '\\') {
                 out += '\\';
                 out += static_cast<char>(c);
-            } else if (c < 0x20) {
+            } else if (c < 0x20 || sequence == 0) {
+                // Control bytes, and 8-bit text that is not UTF-8 (a score
+                // file of any bytes shows as it is), as their Latin-1
+                // characters: the line must stay JSON that any reader takes.
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                 out += escaped;
             } else {
-                out += static_cast<char>(c);
+                out.append(s, i, sequence);
+                i += sequence - 1;
             }
         }
         out += '"';
+    }
+
+    // The length of the well-formed UTF-8 sequence that starts at s[i], or 0.
+    static std::size_t utf8Sequence(const std::string& s, std::size_t i) {
+        auto byte = [&](std::size_t k) {
+            return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
+        };
+        auto in = [](unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; };
+        const unsigned c = byte(0);
+        if (in(c, 0xc2, 0xdf)) return in(byte(1), 0x80, 0xbf) ? 2 : 0;
+        if (in(c, 0xe0, 0xef)) {
+            const unsigned low = c == 0xe0 ? 0xa0 : 0x80, high = c == 0xed ? 0x9f : 0xbf;
+            return in(byte(1), low, high) && in(byte(2), 0x80, 0xbf) ? 3 : 0;
+        }
+        if (in(c, 0xf0, 0xf4)) {
+            const unsigned low = c == 0xf0 ? 0x90 : 0x80, high = c == 0xf4 ? 0x8f : 0xbf;
+            return in(byte(1), low, high) && in(byte(2), 0x80, 0xbf) && in(byte(3), 0x80, 0xbf)
+                       ? 4
+                       : 0;
+        }
+        return 0;
     }
 };
 
@@ -83,6 +118,8 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
     j.open();
     j.key("picture").value(info.picture);
     j.key("time").value(info.timeUs);
+    if (info.seconds >= 0.0) j.key("t").value(info.seconds);
+    if (info.lateUs >= 0) j.key("lateUs").value(info.lateUs);
     j.key("iteration").value(static_cast<long long>(game.iteration));
     j.key("phase").value(phaseName(game));
 
