@@ -4,21 +4,23 @@
 set -eu
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then exec "$@"; fi
 
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number itself and writes it to a file once
+# it accepts connections: two of these scripts started at once never end up
+# sharing one server (and one stopping it under the other's feet).
+numberFile=$(mktemp "${TMPDIR:-/tmp}/with-xvfb.XXXXXX")
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT INT TERM
-export DISPLAY=":$n"
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$numberFile"' EXIT INT TERM
 tries=0
-until xdpyinfo >/dev/null 2>&1; do
+until [ -s "$numberFile" ] && grep -q . "$numberFile"; do
   tries=$((tries + 1))
-  if [ $tries -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then
-    echo "with-xvfb: the virtual X server on :$n did not come up" >&2
+  if [ $tries -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then
+    echo "with-xvfb: the virtual X server did not come up" >&2
     exit 1
   fi
   sleep 0.1
 done
+export DISPLAY=":$(head -n 1 "$numberFile")"
 status=0
 "$@" || status=$?
 exit $status
