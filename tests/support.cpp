@@ -13,15 +13,30 @@
 
 namespace {
 
+fs::path& rootPath() {
+    static fs::path root;
+    return root;
+}
+
+// Traces and recordings add up to a gigabyte a program: the scratch dirs go
+// when every test passed, and stay for a person to look at when one failed.
+void removeRootIfAllPassed() {
+    const ::testing::UnitTest* tests = ::testing::UnitTest::GetInstance();
+    if (tests && tests->Passed() && !rootPath().empty()) {
+        std::error_code ignored;
+        fs::remove_all(rootPath(), ignored);
+    }
+}
+
 fs::path testRoot() {
-    static const fs::path root = [] {
+    if (rootPath().empty()) {
         const char* tmp = std::getenv("TMPDIR");
         fs::path base = tmp ? tmp : "/tmp";
-        fs::path r = base / ("vantrel-tests-" + std::to_string(::getpid()));
-        fs::create_directories(r);
-        return r;
-    }();
-    return root;
+        rootPath() = base / ("vantrel-tests-" + std::to_string(::getpid()));
+        fs::create_directories(rootPath());
+        std::atexit(removeRootIfAllPassed);
+    }
+    return rootPath();
 }
 
 std::string quote(const std::string& s) {
