@@ -318,7 +318,10 @@ TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
     // the game's calls use.
     auto strace = [&](const fs::path& dir) {
         const std::string file = fs::absolute(dir / "data/score.save").string();
-        return "strace -f -o strace.txt -P '" + file + "' -P '" + file + ".new' -e trace=" + calls;
+        // The sanitizer build's leak check cannot run under ptrace; every
+        // other test has it, so here it is off.
+        return "env ASAN_OPTIONS=detect_leaks=0 strace -f -o strace.txt -P '" + file + "' -P '" +
+               file + ".new' -e trace=" + calls;
     };
     std::vector<std::string> changes;
     {
