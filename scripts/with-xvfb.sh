@@ -1,14 +1,24 @@
 #!/bin/sh
 # Runs a command with a display: the one given in DISPLAY, or a virtual X
 # server of 1920 x 1080 started here and stopped afterwards.
+#
+#   with-xvfb.sh [--own WIDTHxHEIGHTxDEPTH] COMMAND...
+#
+# --own always starts a server of its own, of that size, whatever DISPLAY says.
 set -eu
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then exec "$@"; fi
+screen=1920x1080x24
+if [ "${1:-}" = --own ]; then
+  screen=$2
+  shift 2
+elif [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$@"
+fi
 
 # The server picks a free display number itself and writes it to a file once
 # it accepts connections: two of these scripts started at once never end up
 # sharing one server (and one stopping it under the other's feet).
 numberFile=$(mktemp "${TMPDIR:-/tmp}/with-xvfb.XXXXXX")
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$numberFile"' EXIT INT TERM
 tries=0

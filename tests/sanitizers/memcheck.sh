@@ -11,12 +11,8 @@ data=$2
 suppressions=$3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-memcheck.XXXXXX")
-xvfb=""
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+withXvfb="$(cd "$(dirname "$0")/../../scripts" && pwd)/with-xvfb.sh"
+trap 'rm -rf "$work"' EXIT INT TERM
 
 mkdir "$work/data"
 cp "$data"/* "$work/data/"
@@ -40,24 +36,11 @@ cat > "$work/script.txt" <<'SCRIPT'
 1 escape
 SCRIPT
 
-# Small screen: the driver's rendering under valgrind is most of the time.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 480x270x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-tries=0
-until [ -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ $tries -gt 300 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-    echo "memcheck: the virtual X server did not come up" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-
 cd "$work"
 status=0
-DISPLAY=":$(cat display)" ALSOFT_DRIVERS=null valgrind --quiet --error-exitcode=99 \
+# A small screen of its own: the driver's rendering under valgrind is most
+# of the time.
+ALSOFT_DRIVERS=null "$withXvfb" --own 480x270x24 valgrind --quiet --error-exitcode=99 \
   --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
   --num-callers=40 --suppressions="$suppressions" --log-file=memcheck.log \
   "$replay" script.txt >trace.jsonl 2>errors.txt || status=$?
