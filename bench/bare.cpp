@@ -8,7 +8,6 @@
 //
 //   vantrel-bare [SECONDS]     (run where data/f1.ttf is)
 #include <SFML/Graphics.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -2,21 +2,31 @@
 // spends before the software renderer gets it. Google Benchmark.
 //
 //   vantrel-microbench [benchmark options]   (run where data/ is, with a display)
-#include "play.hpp"
-#include "scores.hpp"
-#include "screens.hpp"
-#include "shell.hpp"
-#include "virtual_platform.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "field.hpp"
+#include "game.hpp"
+#include "pictures.hpp"
+#include "replay_platform.hpp"
+#include "scores.hpp"
+#include "shell.hpp"
+
 namespace {
+
+// A platform on which the game flies a run, pressing now and then, and
+// never closes the window.
+class Flying final : public replay::ReplayPlatform {
+protected:
+    std::uint16_t keysFor(const Game& game) override {
+        return game.iteration % 40 == 0 ? replay::space : 0;
+    }
+};
 
 // One game, started up once for every benchmark.
 Game& game() {
-    static VirtualPlatform platform;
+    static Flying platform;
     static std::unique_ptr<Game> g = [] {
         auto made = std::make_unique<Game>(platform);
         startUp(*made);
@@ -43,43 +53,33 @@ void deathFallStep(benchmark::State& state) {
 }
 BENCHMARK(deathFallStep);
 
-// A run frame's logic: the samples, the score text, input, steering and the
-// move, the animation tick, the field's advance and the wall test.
-void runFrameLogic(benchmark::State& state) {
+// Whole iterations of the game's own frame loop on the main menu, drawing
+// included: the score file's read, the texts, the scene.
+void menuIteration(benchmark::State& state) {
+    Game& g = game();
+    for (auto _ : state) {
+        ++g.iteration;
+        runFrame(g);
+    }
+}
+BENCHMARK(menuIteration);
+
+// Whole iterations of a run, drawing included. The craft is put back in the
+// middle of the shaft and the field kept far from it, so the run never ends.
+void runIteration(benchmark::State& state) {
     Game& g = game();
     g.field = std::make_unique<ObstacleField>();
     g.waitingToStart = false;
     for (auto _ : state) {
-        g.craft.setPosition(950.0f, 800.0f);  // keep it in the shaft
-        g.craftBounds = g.craft.getGlobalBounds();
-        g.animElapsed = g.animClock.getElapsedTime();
-        g.menuKeyElapsed = g.menuKeyClock.getElapsedTime();
-        refreshScoreText(g);
-        const Input input = sampleInput(g.platform);
-        flyRunFrame(g, input);
-        animateCraft(g);
-        const bool hit = g.field->advance(nowhere, &g.score, g.difficulty);
-        benchmark::DoNotOptimize(insideShaft(g.craft.getPosition().x) && !hit);
+        g.craft.setPosition(950.0f, 800.0f);
+        for (sf::Sprite& bar : g.field->leftBars) bar.setPosition(-5000.0f, -5000.0f);
+        for (sf::Sprite& bar : g.field->rightBars) bar.setPosition(-5000.0f, -5000.0f);
+        ++g.iteration;
+        runFrame(g);
     }
     g.waitingToStart = true;
 }
-BENCHMARK(runFrameLogic);
-
-// A waiting frame's logic, with the read of the score file it makes.
-void waitingFrameLogic(benchmark::State& state) {
-    Game& g = game();
-    for (auto _ : state) {
-        g.animElapsed = g.animClock.getElapsedTime();
-        g.menuKeyElapsed = g.menuKeyClock.getElapsedTime();
-        refreshScoreText(g);
-        const Input input = sampleInput(g.platform);
-        animateCraft(g);
-        readScoreFile(g);
-        mainMenuStep(g, input);
-        benchmark::DoNotOptimize(g.bestScores[0]);
-    }
-}
-BENCHMARK(waitingFrameLogic);
+BENCHMARK(runIteration);
 
 void scoreFileRead(benchmark::State& state) {
     Game& g = game();

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,7 +51,7 @@ double monotonicSeconds() {
 
 // One displayed picture as a child reported it.
 struct Picture {
-    double arrival = 0;     // when its line reached us, seconds on our clock
+    double arrival = 0;  // when its line reached us, seconds on our clock
     long long number = -1;
     double t = -1;          // the child's own stamp, seconds
     long long lateUs = -1;  // our pacer's lateness, when it paces
@@ -111,7 +113,8 @@ std::vector<Outcome> run(const std::vector<Command>& commands) {
             if (devNull >= 0) dup2(devNull, 2);
             if (chdir(commands[i].dir.c_str()) != 0) _exit(126);
             std::vector<char*> argv;
-            for (const std::string& a : commands[i].argv) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : commands[i].argv)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
@@ -156,7 +159,7 @@ std::vector<Outcome> run(const std::vector<Command>& commands) {
         int status = 0;
         rusage usage{};
         wait4(running[i].pid, &status, 0, &usage);
-        outcomes[i].status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcomes[i].status = exitStatusOf(status);
         outcomes[i].cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
                                  usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
         outcomes[i].maxRssKb = usage.ru_maxrss;
@@ -242,7 +245,8 @@ void printTable(const std::vector<Row>& rows) {
     }
     auto line = [&](const std::vector<std::string>& row) {
         std::string s = "|";
-        for (int c = 0; c < 6; ++c) s += " " + row[c] + std::string(width[c] - row[c].size(), ' ') + " |";
+        for (int c = 0; c < 6; ++c)
+            s += " " + row[c] + std::string(width[c] - row[c].size(), ' ') + " |";
         std::printf("%s\n", s.c_str());
     };
     line({head[0], head[1], head[2], head[3], head[4], head[5]});
@@ -321,7 +325,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < launches; ++i) {
             say("start-up, launch " + std::to_string(i + 1));
             fs::remove(dir / "data/score.save");
-            const Outcome g = run({{{replay, "--realtime", (work / "startup.txt").string()}, dir}})[0];
+            const Outcome g =
+                run({{{replay, "--realtime", (work / "startup.txt").string()}, dir}})[0];
             const Outcome b = run({{{bare, "0"}, dir}})[0];
             gameLoading.push_back(arrivalOf(g, 0));
             gameMenu.push_back(arrivalOf(g, 2) - arrivalOf(g, 0));
@@ -331,8 +336,9 @@ int main(int argc, char** argv) {
 
     // Memory: the session and the bare program side by side, for as long.
     say("memory session of " + std::to_string(sessionSeconds) + " s, side by side");
-    const auto memory = run({{{replay, "--realtime", sessionScript}, gameDir(work, "session", data)},
-                             {{bare, std::to_string(sessionSeconds)}, gameDir(work, "bare", data)}});
+    const auto memory =
+        run({{{replay, "--realtime", sessionScript}, gameDir(work, "session", data)},
+             {{bare, std::to_string(sessionSeconds)}, gameDir(work, "bare", data)}});
     const std::string loadAfter = loadAverage();
 
     // The table.
@@ -344,8 +350,8 @@ int main(int argc, char** argv) {
                             std::to_string(a.count) + " frames)",
                         fixed(a.mean, 3), fixed(b.mean, 3), fixed(a.mean / b.mean, 3),
                         "16.667 +- 0.02", a.count > 0 && std::fabs(a.mean - periodMs) <= 0.02});
-        rows.push_back({std::string("99th percentile interval, ") + what + " (ms)",
-                        fixed(a.p99, 3), fixed(b.p99, 3), fixed(a.p99 / b.p99, 3), "<= 17.0",
+        rows.push_back({std::string("99th percentile interval, ") + what + " (ms)", fixed(a.p99, 3),
+                        fixed(b.p99, 3), fixed(a.p99 / b.p99, 3), "<= 17.0",
                         a.count > 0 && a.p99 <= 17.0});
     };
     pacingRows("main menu", menuOurs, menuSfml, "menu");
@@ -365,10 +371,10 @@ int main(int argc, char** argv) {
                     fixed(runB.worst, 3), fixed(runA.worst / runB.worst, 3), "(shown)", true});
 
     const double loadingA = median(gameLoading) * 1000, loadingB = median(bareLoading) * 1000;
-    rows.push_back({"start to \"Loading...\" on screen (ms, median of " +
-                        std::to_string(launches) + ")",
-                    fixed(loadingA, 1), fixed(loadingB, 1), fixed(loadingA / loadingB, 3),
-                    "<= 1.1 x", loadingA > 0 && loadingA <= 1.1 * loadingB});
+    rows.push_back(
+        {"start to \"Loading...\" on screen (ms, median of " + std::to_string(launches) + ")",
+         fixed(loadingA, 1), fixed(loadingB, 1), fixed(loadingA / loadingB, 3), "<= 1.1 x",
+         loadingA > 0 && loadingA <= 1.1 * loadingB});
     const double menuAfter = median(gameMenu) * 1000;
     rows.push_back({"\"Loading...\" to first main menu (ms)", fixed(menuAfter, 1), "-", "-",
                     "<= 250", menuAfter > 0 && menuAfter <= 250});

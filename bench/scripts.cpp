@@ -8,13 +8,13 @@
 //   session.txt  SESSION_SECONDS of play: runs, deaths, the settings screen
 //
 // Runs where the game's data/ is, with a display, like the replay tool.
-#include "pilot.hpp"
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+
+#include "pilot.hpp"
 
 namespace {
 
@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
     // The pilot presses Space in the first iteration and flies on until the
     // frame count, never aiming to die: a whole run of that length.
     const PilotRun run = flyThroughGaps("", 1 << 30, runFrames, false);
-    if (run.died) std::cerr << "vantrel-bench-scripts: the pilot died after "
-                            << run.iterations << " frames; the run is shorter\n";
+    if (run.died)
+        std::cerr << "vantrel-bench-scripts: the pilot died after " << run.iterations
+                  << " frames; the run is shorter\n";
 
     // One run that sets a best and ends in a wall, then the menus. Only the
     // first run of a process meets the gaps the pilot saw; the later copies

@@ -27,8 +27,8 @@ fi
 # Built afresh each time, into a temporary name so that a broken build never
 # leaves a stale fuzzer to run.
 "$cxx" -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/src" "$root/tests/fuzz/scorefile_fuzz.cpp" "$root/src/scores.cpp" \
-  -lsfml-graphics -lsfml-system -o "$work/scorefile_fuzz.new"
+  -I"$root/src" "$root/tests/fuzz/scorefile_fuzz.cpp" "$root/src/scorefile.cpp" \
+  -o "$work/scorefile_fuzz.new"
 mv "$work/scorefile_fuzz.new" "$work/scorefile_fuzz"
 
 # The first directory is the one the fuzzer adds to; the seeds stay as they are.

@@ -10,15 +10,21 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 
 status=0
+echo "== format"
+scripts/check-format.sh || status=1
+
+# The tests are switched on whatever the build directory's cache holds (the
+# play command builds without them), and a pass that finds no test fails:
+# an empty pass must never read as a green one.
+scripts/build.sh build -DVANTREL_TESTS=ON
 echo "== tests: normal build"
-(cd build && ../scripts/with-xvfb.sh ctest --output-on-failure -j2 "$@") || status=1
+(cd build && ../scripts/with-xvfb.sh ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
 
 if [ "${VANTREL_SANITIZERS:-1}" != 0 ]; then
-  scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON
+  scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON
   echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
   # Any report fails the program that made it: UBSan is built not to
   # recover, ASan stops at its first error, and the leak check at exit
@@ -26,6 +32,6 @@ if [ "${VANTREL_SANITIZERS:-1}" != 0 ]; then
   (cd build-sanitize &&
     ASAN_OPTIONS="detect_leaks=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ../scripts/with-xvfb.sh ctest --output-on-failure -j2 "$@") || status=1
+    ../scripts/with-xvfb.sh ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
 fi
 exit $status

@@ -1,11 +1,11 @@
 // Frame pacer. See pacer.hpp.
 #include "pacer.hpp"
 
-#include <SFML/Graphics/RenderWindow.hpp>
-#include <SFML/OpenGL.hpp>
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/OpenGL.hpp>
 #include <algorithm>
 #include <cerrno>
 
@@ -83,8 +83,8 @@ void FramePacer::waitUntil(std::int64_t deadlineNs) {
         // one busy moment on the machine does not cost every later frame.
         const std::int64_t overshoot = pacing::monotonicNs() - wakeAt;
         const std::int64_t wanted = overshoot + overshoot / 2 + 50000;
-        marginNs_ = std::clamp(std::max(wanted, marginNs_ - marginNs_ / 64), minMarginNs,
-                               maxMarginNs);
+        marginNs_ =
+            std::clamp(std::max(wanted, marginNs_ - marginNs_ / 64), minMarginNs, maxMarginNs);
     }
     while (pacing::monotonicNs() < deadlineNs) cpuRelax();
 }

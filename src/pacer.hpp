@@ -12,7 +12,6 @@
 #pragma once
 
 #include <SFML/System/Time.hpp>
-
 #include <cstdint>
 #include <optional>
 

@@ -1,24 +1,69 @@
 // Screens. See screens.hpp.
 #include "screens.hpp"
 
-#include "shell.hpp"
-#include "sound.hpp"
-
 #include <sstream>
+
+#include "game.hpp"
+#include "pictures.hpp"
+#include "sound.hpp"
 
 namespace {
 
-void makeText(sf::Text& text, const sf::Font& font, const char* string, unsigned int size,
-              sf::Color color, float x, float y) {
-    text.setFont(font);
-    text.setString(string);
-    text.setCharacterSize(size);
-    text.setFillColor(color);
-    text.setPosition(x, y);
-}
+// One text of the game: its name, where it lives, and how start-up makes it.
+// Hand-placed values, odd ones included (66, 721, 611, 823, 834).
+struct TextLayout {
+    const char* name;
+    // The text is the member `single`, or element `index` of the member `array`.
+    sf::Text Game::*single;
+    sf::Text (Game::*array)[3];
+    int index;
+    const char* string;
+    unsigned int size;
+    sf::Color color;
+    float x, y;
+    sf::Uint32 style;
+};
 
 const char* const mainMenuHint = "Click enter to get into options";
 const char* const settingsHint = "Click BACKSPACE to return to the main menu";
+
+#define TEXT(member) #member, &Game::member, nullptr, 0
+#define TEXT_OF(array, index) #array "[" #index "]", nullptr, &Game::array, index
+
+// In the order of creation; loadingText first, as it is made before all else.
+const TextLayout textLayouts[] = {
+    {TEXT(loadingText), "Loading...", 64, sf::Color::White, 850, 540, sf::Text::Regular},
+    {TEXT(signatureText), "MORLYTE", 64, sf::Color::White, 1705, 1010, sf::Text::Regular},
+    {TEXT(youDiedText), "You died", 128, sf::Color::Red, 720, 420, sf::Text::Regular},
+    {TEXT(newHighScoreText), "NEW HIGH SCORE", 66, sf::Color::Yellow, 721, 512, sf::Text::Regular},
+    {TEXT(scoreText), "", 96, sf::Color::White, 920, -20, sf::Text::Bold},
+    {TEXT(difficultyText), "Medium", 96, sf::Color::Yellow, 640, -20, sf::Text::Regular},
+    {TEXT_OF(bestScoreTexts, 0), "", 96, sf::Color::White, 900, 280, sf::Text::Regular},
+    {TEXT_OF(bestScoreTexts, 1), "", 96, sf::Color::White, 900, 360, sf::Text::Regular},
+    {TEXT_OF(bestScoreTexts, 2), "", 96, sf::Color::White, 900, 440, sf::Text::Regular},
+    {TEXT(hintText), mainMenuHint, 64, sf::Color::White, 5, 1010, sf::Text::Regular},
+    {TEXT(difficultyOptionText), "Difficulty", 64, sf::Color::Blue, 820, 340, sf::Text::Regular},
+    {TEXT(sfxOptionText), "SFX 100%", 64, sf::Color::Black, 834, 400, sf::Text::Regular},
+    {TEXT(musicOptionText), "Music 100%", 64, sf::Color::Black, 823, 460, sf::Text::Regular},
+    {TEXT(settingsTitleText), "SETTINGS", 96, sf::Color::White, 774, 260, sf::Text::Regular},
+    {TEXT(playText), "PLAY!", 128, sf::Color::White, 820, 720, sf::Text::Regular},
+    {TEXT(useSpaceText), "Use space or", 72, sf::Color::Black, 740, 650, sf::Text::Regular},
+    {TEXT(mouseButtonText), "mouse button to", 72, sf::Color::Black, 700, 710, sf::Text::Regular},
+    {TEXT(arrowsHintText), "Use arrows to change options", 72, sf::Color::White, 500, 780,
+     sf::Text::Regular},
+    {TEXT(highscoresTitleText), "Highscores", 128, sf::Color::White, 675, 150, sf::Text::Regular},
+    {TEXT_OF(bestScoreLabels, 0), "EASY:", 96, sf::Color::Green, 700, 280, sf::Text::Regular},
+    {TEXT_OF(bestScoreLabels, 1), "MEDIUM:", 96, sf::Color::Yellow, 611, 360, sf::Text::Regular},
+    {TEXT_OF(bestScoreLabels, 2), "HARD:", 96, sf::Color::Red, 700, 440, sf::Text::Regular},
+};
+
+#undef TEXT
+#undef TEXT_OF
+
+template <typename G>
+auto& textOf(G& game, const TextLayout& layout) {
+    return layout.single ? game.*layout.single : (game.*layout.array)[layout.index];
+}
 
 const char* const difficultyNames[3] = {"EASY", "MEDiUm", "HARD"};
 const sf::Color difficultyColors[3] = {sf::Color::Green, sf::Color::Yellow, sf::Color::Red};
@@ -27,45 +72,44 @@ const char* const musicRowTexts[5] = {"Music 0%", "Music 25%", "Music 50%", "Mus
                                       "Music 100%"};
 
 // The menu keys are spaced by real time, tested against the sample taken at
-// the top of the frame.
+// the top of the frame: Return needs more than a tenth of a second since the
+// last menu key, BackSpace and the arrows more than a fifth.
 const sf::Time enterSpacing = sf::seconds(0.1f);
 const sf::Time settingsKeySpacing = sf::seconds(0.2f);
+
+void makeText(Game& game, const TextLayout& layout) {
+    sf::Text& text = textOf(game, layout);
+    text.setFont(game.font);
+    text.setString(layout.string);
+    text.setCharacterSize(layout.size);
+    text.setFillColor(layout.color);
+    text.setPosition(layout.x, layout.y);
+    if (layout.style != sf::Text::Regular) text.setStyle(layout.style);
+}
+
+void drawTexts(Game& game, std::initializer_list<const sf::Text*> texts) {
+    for (const sf::Text* text : texts) drawText(game, *text);
+}
 
 }  // namespace
 
 void createLoadingText(Game& game) {
-    game.loadingText.setFont(game.font);
-    game.loadingText.setString("Loading...");
-    game.loadingText.setCharacterSize(64);
-    game.loadingText.setPosition(850.0f, 540.0f);
+    const TextLayout& loading = textLayouts[0];
+    sf::Text& text = textOf(game, loading);
+    text.setFont(game.font);
+    text.setString(loading.string);
+    text.setCharacterSize(loading.size);
+    text.setPosition(loading.x, loading.y);
 }
 
 void createTexts(Game& game) {
-    const sf::Font& f = game.font;
-    // Hand-placed values, odd ones included (66, 721, 611, 823, 834).
-    makeText(game.signatureText, f, "MORLYTE", 64, sf::Color::White, 1705, 1010);
-    makeText(game.youDiedText, f, "You died", 128, sf::Color::Red, 720, 420);
-    makeText(game.newHighScoreText, f, "NEW HIGH SCORE", 66, sf::Color::Yellow, 721, 512);
-    makeText(game.scoreText, f, "", 96, sf::Color::White, 920, -20);
-    game.scoreText.setStyle(sf::Text::Bold);
-    makeText(game.difficultyText, f, "Medium", 96, sf::Color::Yellow, 640, -20);
-    makeText(game.bestScoreTexts[0], f, "", 96, sf::Color::White, 900, 280);
-    makeText(game.bestScoreTexts[1], f, "", 96, sf::Color::White, 900, 360);
-    makeText(game.bestScoreTexts[2], f, "", 96, sf::Color::White, 900, 440);
-    makeText(game.hintText, f, mainMenuHint, 64, sf::Color::White, 5, 1010);
-    makeText(game.difficultyOptionText, f, "Difficulty", 64, sf::Color::Blue, 820, 340);
-    makeText(game.sfxOptionText, f, "SFX 100%", 64, sf::Color::Black, 834, 400);
-    makeText(game.musicOptionText, f, "Music 100%", 64, sf::Color::Black, 823, 460);
-    makeText(game.settingsTitleText, f, "SETTINGS", 96, sf::Color::White, 774, 260);
-    makeText(game.playText, f, "PLAY!", 128, sf::Color::White, 820, 720);
-    makeText(game.useSpaceText, f, "Use space or", 72, sf::Color::Black, 740, 650);
-    makeText(game.mouseButtonText, f, "mouse button to", 72, sf::Color::Black, 700, 710);
-    makeText(game.arrowsHintText, f, "Use arrows to change options", 72, sf::Color::White, 500,
-             780);
-    makeText(game.highscoresTitleText, f, "Highscores", 128, sf::Color::White, 675, 150);
-    makeText(game.bestScoreLabels[0], f, "EASY:", 96, sf::Color::Green, 700, 280);
-    makeText(game.bestScoreLabels[1], f, "MEDIUM:", 96, sf::Color::Yellow, 611, 360);
-    makeText(game.bestScoreLabels[2], f, "HARD:", 96, sf::Color::Red, 700, 440);
+    for (std::size_t i = 1; i < std::size(textLayouts); ++i) makeText(game, textLayouts[i]);
+}
+
+void drawText(Game& game, const sf::Text& text) {
+    for (const TextLayout& layout : textLayouts)
+        if (&textOf(game, layout) == &text) return drawItem(game, text, layout.name);
+    drawItem(game, text, "text");
 }
 
 void warmUpGlyphs(Game& game) {
@@ -102,17 +146,10 @@ void mainMenuStep(Game& game, const Input& input) {
 }
 
 void drawMainMenuTexts(Game& game) {
-    drawItem(game, game.hintText, "hintText");
-    drawItem(game, game.playText, "playText");
-    drawItem(game, game.useSpaceText, "useSpaceText");
-    drawItem(game, game.mouseButtonText, "mouseButtonText");
-    drawItem(game, game.highscoresTitleText, "highscoresTitleText");
-    drawItem(game, game.bestScoreLabels[0], "bestScoreLabels[0]");
-    drawItem(game, game.bestScoreLabels[1], "bestScoreLabels[1]");
-    drawItem(game, game.bestScoreLabels[2], "bestScoreLabels[2]");
-    drawItem(game, game.bestScoreTexts[0], "bestScoreTexts[0]");
-    drawItem(game, game.bestScoreTexts[1], "bestScoreTexts[1]");
-    drawItem(game, game.bestScoreTexts[2], "bestScoreTexts[2]");
+    drawTexts(game, {&game.hintText, &game.playText, &game.useSpaceText, &game.mouseButtonText,
+                     &game.highscoresTitleText, &game.bestScoreLabels[0], &game.bestScoreLabels[1],
+                     &game.bestScoreLabels[2], &game.bestScoreTexts[0], &game.bestScoreTexts[1],
+                     &game.bestScoreTexts[2]});
 }
 
 bool handleSettingsRow(SettingsRows& rows, const Input& input) {
@@ -121,25 +158,26 @@ bool handleSettingsRow(SettingsRows& rows, const Input& input) {
     // vertical move does not change which row Left and Right act on.
     bool changed = false;
     switch (rows.selectedRow) {
-    case 0:
-        if (input.down) rows.selectedRow = 1, changed = true;
-        if (rows.difficultyChoice < 2 && input.right) ++rows.difficultyChoice, changed = true;
-        if (rows.difficultyChoice > 0 && input.left) --rows.difficultyChoice, changed = true;
-        break;
-    case 1: {
-        const bool upTaken = input.up;
-        if (upTaken) rows.selectedRow = 0, changed = true;
-        if (input.down) rows.selectedRow = upTaken ? 1 : 2, changed = true;
-        if (rows.sfxLevel < 4 && input.right) ++rows.sfxLevel, changed = true;
-        if (rows.sfxLevel > 0 && input.left) --rows.sfxLevel, changed = true;
-        break;
-    }
-    case 2:
-        if (input.up) rows.selectedRow = 1, changed = true;
-        if (rows.musicLevel < 4 && input.right) ++rows.musicLevel, changed = true;
-        if (rows.musicLevel > 0 && input.left) --rows.musicLevel, changed = true;
-        break;
-    default: break;
+        case 0:
+            if (input.down) rows.selectedRow = 1, changed = true;
+            if (rows.difficultyChoice < 2 && input.right) ++rows.difficultyChoice, changed = true;
+            if (rows.difficultyChoice > 0 && input.left) --rows.difficultyChoice, changed = true;
+            break;
+        case 1: {
+            const bool upTaken = input.up;
+            if (upTaken) rows.selectedRow = 0, changed = true;
+            if (input.down) rows.selectedRow = upTaken ? 1 : 2, changed = true;
+            if (rows.sfxLevel < 4 && input.right) ++rows.sfxLevel, changed = true;
+            if (rows.sfxLevel > 0 && input.left) --rows.sfxLevel, changed = true;
+            break;
+        }
+        case 2:
+            if (input.up) rows.selectedRow = 1, changed = true;
+            if (rows.musicLevel < 4 && input.right) ++rows.musicLevel, changed = true;
+            if (rows.musicLevel > 0 && input.left) --rows.musicLevel, changed = true;
+            break;
+        default:
+            break;
     }
     return changed;
 }
@@ -167,8 +205,7 @@ void settingsStep(Game& game, const Input& input) {
         game.inMainMenu = true;
     }
     if (game.menuKeyElapsed > settingsKeySpacing) {
-        SettingsRows rows{game.selectedRow, game.difficultyChoice, game.sfxLevel,
-                          game.musicLevel};
+        SettingsRows rows{game.selectedRow, game.difficultyChoice, game.sfxLevel, game.musicLevel};
         if (handleSettingsRow(rows, input)) {
             // Every accepted key restarts the clock; a handler takes a key
             // exactly when it sets the change flag.
@@ -180,38 +217,13 @@ void settingsStep(Game& game, const Input& input) {
             applySettings(game);
         }
     }
-    drawItem(game, game.settingsTitleText, "settingsTitleText");
-    drawItem(game, game.sfxOptionText, "sfxOptionText");
-    drawItem(game, game.difficultyOptionText, "difficultyOptionText");
-    drawItem(game, game.musicOptionText, "musicOptionText");
-    drawItem(game, game.hintText, "hintText");
-    drawItem(game, game.arrowsHintText, "arrowsHintText");
+    drawTexts(game, {&game.settingsTitleText, &game.sfxOptionText, &game.difficultyOptionText,
+                     &game.musicOptionText, &game.hintText, &game.arrowsHintText});
 }
 
 std::vector<std::pair<std::string, const sf::Text*>> namedTexts(const Game& game) {
-    std::vector<std::pair<std::string, const sf::Text*>> texts = {
-        {"loadingText", &game.loadingText},
-        {"signatureText", &game.signatureText},
-        {"youDiedText", &game.youDiedText},
-        {"newHighScoreText", &game.newHighScoreText},
-        {"scoreText", &game.scoreText},
-        {"difficultyText", &game.difficultyText},
-        {"bestScoreTexts[0]", &game.bestScoreTexts[0]},
-        {"bestScoreTexts[1]", &game.bestScoreTexts[1]},
-        {"bestScoreTexts[2]", &game.bestScoreTexts[2]},
-        {"hintText", &game.hintText},
-        {"difficultyOptionText", &game.difficultyOptionText},
-        {"sfxOptionText", &game.sfxOptionText},
-        {"musicOptionText", &game.musicOptionText},
-        {"settingsTitleText", &game.settingsTitleText},
-        {"playText", &game.playText},
-        {"useSpaceText", &game.useSpaceText},
-        {"mouseButtonText", &game.mouseButtonText},
-        {"arrowsHintText", &game.arrowsHintText},
-        {"highscoresTitleText", &game.highscoresTitleText},
-        {"bestScoreLabels[0]", &game.bestScoreLabels[0]},
-        {"bestScoreLabels[1]", &game.bestScoreLabels[1]},
-        {"bestScoreLabels[2]", &game.bestScoreLabels[2]},
-    };
+    std::vector<std::pair<std::string, const sf::Text*>> texts;
+    for (const TextLayout& layout : textLayouts)
+        texts.emplace_back(layout.name, &textOf(game, layout));
     return texts;
 }

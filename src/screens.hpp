@@ -1,10 +1,13 @@
 // Screens: every text on screen (string, size, colour, place), the score
 // display, the draw lists of the menus, and the settings screen with its
 // keys. Texts are made once at start-up and only change as listed here.
+//
+// Each text is described once, in the table in screens.cpp, under the name
+// the game's objects use; drawing, tracing and warming a text all go
+// through that table.
 #pragma once
 
 #include <SFML/Graphics/Text.hpp>
-
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -22,6 +25,9 @@ void createTexts(Game& game);
 // text can show later (each string it can take, the digits and "-" of the
 // scores) at that text's size and style, so no frame waits for one.
 void warmUpGlyphs(Game& game);
+
+// Draws one of the game's texts, logged under its name.
+void drawText(Game& game, const sf::Text& text);
 
 // Top of every frame: the text shows last frame's string, then the string
 // is rebuilt, so a point shows two frames after it was scored.
@@ -45,5 +51,5 @@ struct SettingsRows {
 // whether anything was taken (the change flag).
 bool handleSettingsRow(SettingsRows& rows, const Input& input);
 
-// Every text by its name, for traces and tests ("bestScoreTexts[0]", ...).
+// Every text by its name, in the order of creation ("bestScoreTexts[0]", ...).
 std::vector<std::pair<std::string, const sf::Text*>> namedTexts(const Game& game);

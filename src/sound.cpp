@@ -1,15 +1,16 @@
 // Sound. See sound.hpp.
 #include "sound.hpp"
 
-#include "shell.hpp"
-
 #include <AL/alc.h>
 
 const char* effectName(Effect effect) {
     switch (effect) {
-    case Effect::flip: return "flip";
-    case Effect::point: return "point";
-    case Effect::hit: return "hit";
+        case Effect::flip:
+            return "flip";
+        case Effect::point:
+            return "point";
+        case Effect::hit:
+            return "hit";
     }
     return "?";
 }
@@ -60,12 +61,18 @@ void startAudio(Game& game) {
 }
 
 void playEffect(Game& game, Effect effect) {
-    game.platform.effectStarted(effect);
+    game.log.sounds.push_back(effect);
     if (!game.audioAvailable) return;
     switch (effect) {
-    case Effect::flip: game.flipSound.play(); break;
-    case Effect::point: game.pointSound.play(); break;
-    case Effect::hit: game.hitSound.play(); break;
+        case Effect::flip:
+            game.flipSound.play();
+            break;
+        case Effect::point:
+            game.pointSound.play();
+            break;
+        case Effect::hit:
+            game.hitSound.play();
+            break;
     }
 }
 

@@ -5,18 +5,16 @@
 
 #include <cstdint>
 
-enum class Effect { flip, point, hit };
+#include "game.hpp"
 
 const char* effectName(Effect effect);
 
 // A volume step 0..4 as the percentage SFML takes: 0, 25, 50, 75, 100.
 float volumeForLevel(std::int16_t level);
 
-struct Game;
-
-// Start-up's audio steps: open, start and loop the music, load the effects.
+// Start-up's audio: open, start and loop the music, load the effects.
 void startAudio(Game& game);
-// Start one effect from its beginning.
+// Start one effect from its beginning (and write it down in the picture log).
 void playEffect(Game& game, Effect effect);
 // Give `sfxLevel` to the three effects and `musicLevel` to the music.
 void applyVolumes(Game& game);

@@ -5,20 +5,20 @@
 // run with flips, a death and the menu, and ends with status 0 on Escape.
 // The sanitizer build runs the same table; a read past a picture or a sound
 // shows there as a report on standard error.
-#include "support.hpp"
-
-#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/Image.hpp>
 #include <algorithm>
 #include <random>
 
+#include "support.hpp"
+
 namespace {
 
-const char* const assetFiles[] = {
-    "f1.ttf",  "icon.png",   "B0.png",         "B1.png",        "Razaze.png",  "Razaze2.png",
-    "pipe.png", "gro.png",   "hammer.png",     "background.ogg", "sfx_point.ogg", "sfx_hit.ogg",
-    "sfx_flip.ogg"};
+const char* const assetFiles[] = {"f1.ttf",      "icon.png",       "B0.png",        "B1.png",
+                                  "Razaze.png",  "Razaze2.png",    "pipe.png",      "gro.png",
+                                  "hammer.png",  "background.ogg", "sfx_point.ogg", "sfx_hit.ogg",
+                                  "sfx_flip.ogg"};
 
 enum class Damage { missing, empty, firstHalf, randomBytes, randomAfterHeader, otherSize };
 
@@ -29,12 +29,18 @@ struct AssetCase {
 
 const char* damageName(Damage damage) {
     switch (damage) {
-    case Damage::missing: return "missing";
-    case Damage::empty: return "empty";
-    case Damage::firstHalf: return "firstHalf";
-    case Damage::randomBytes: return "randomBytes";
-    case Damage::randomAfterHeader: return "randomAfterHeader";
-    case Damage::otherSize: return "otherSize";
+        case Damage::missing:
+            return "missing";
+        case Damage::empty:
+            return "empty";
+        case Damage::firstHalf:
+            return "firstHalf";
+        case Damage::randomBytes:
+            return "randomBytes";
+        case Damage::randomAfterHeader:
+            return "randomAfterHeader";
+        case Damage::otherSize:
+            return "otherSize";
     }
     return "?";
 }
@@ -62,25 +68,31 @@ std::string randomBytes(std::size_t count, const std::string& seedText) {
 void damage(const fs::path& file, Damage how) {
     const std::string whole = readFile(file);
     switch (how) {
-    case Damage::missing: fs::remove(file); break;
-    case Damage::empty: writeFile(file, ""); break;
-    case Damage::firstHalf: writeFile(file, whole.substr(0, whole.size() / 2)); break;
-    case Damage::randomBytes:
-        writeFile(file, randomBytes(whole.size(), file.filename().string()));
-        break;
-    case Damage::randomAfterHeader: {
-        // Past the format's signature, so the decoders go on into the garbage.
-        const std::size_t head = std::min<std::size_t>(64, whole.size());
-        writeFile(file, whole.substr(0, head) +
-                            randomBytes(whole.size() - head, file.filename().string() + "+"));
-        break;
-    }
-    case Damage::otherSize: {
-        sf::Image image;
-        image.create(48, 20, sf::Color(200, 40, 40));
-        ASSERT_TRUE(image.saveToFile(file.string()));
-        break;
-    }
+        case Damage::missing:
+            fs::remove(file);
+            break;
+        case Damage::empty:
+            writeFile(file, "");
+            break;
+        case Damage::firstHalf:
+            writeFile(file, whole.substr(0, whole.size() / 2));
+            break;
+        case Damage::randomBytes:
+            writeFile(file, randomBytes(whole.size(), file.filename().string()));
+            break;
+        case Damage::randomAfterHeader: {
+            // Past the format's signature, so the decoders go on into the garbage.
+            const std::size_t head = std::min<std::size_t>(64, whole.size());
+            writeFile(file, whole.substr(0, head) +
+                                randomBytes(whole.size() - head, file.filename().string() + "+"));
+            break;
+        }
+        case Damage::otherSize: {
+            sf::Image image;
+            image.create(48, 20, sf::Color(200, 40, 40));
+            ASSERT_TRUE(image.saveToFile(file.string()));
+            break;
+        }
     }
 }
 
@@ -117,7 +129,7 @@ TEST_P(DamagedAsset, TheGameStartsStaysPlayableAndEndsWithStatusZeroOnEscape) {
             hits += s == "hit";
         }
     }
-    const std::vector<std::string> expected = {"startup", "menu", "settings", "menu",
+    const std::vector<std::string> expected = {"startup", "menu",  "settings", "menu",
                                                "run",     "death", "menu"};
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(flips, 2);

@@ -23,6 +23,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "exit_status.hpp"
+
 extern char** environ;
 
 namespace {
@@ -50,7 +52,7 @@ std::optional<int> reap(pid_t pid, double seconds) {
     int status = 0;
     const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds);
     if (!ended) return std::nullopt;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitStatusOf(status);
 }
 
 }  // namespace
@@ -149,9 +151,8 @@ VirtualDesktop::VirtualDesktop(const std::string& geometry) {
     // pipe once it accepts connections: no guessing, no race with others.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                     "-screen",   "0",          geometry,
-                                     "-nolisten", "tcp"};
+    std::vector<std::string> args = {
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp"};
     std::vector<char*> argv = cStrings(args);
     server_ = fork();
     if (server_ == 0) {
@@ -352,8 +353,7 @@ GameProcess::~GameProcess() {
 std::optional<int> GameProcess::exitCode() {
     if (!exitCode_ && pid_ > 0) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_)
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (waitpid(pid_, &status, WNOHANG) == pid_) exitCode_ = exitStatusOf(status);
     }
     return exitCode_;
 }

@@ -535,17 +535,17 @@ long cpuTicks(pid_t pid) {
 }
 
 struct OnTheMenu {
-    double cpu;                 // share of one core over the measured seconds
-    std::size_t errorsAtMenu;   // bytes on standard error once the menu showed
-    std::size_t errorsLater;    // and at the end
+    double cpu;                // share of one core over the measured seconds
+    std::size_t errorsAtMenu;  // bytes on standard error once the menu showed
+    std::size_t errorsLater;   // and at the end
 };
 
 class AudioOutput : public GameOnDesktop {
 protected:
     // The game with the given OpenAL drivers, measured on the main menu.
     OnTheMenu measure(const std::string& drivers) {
-        game = std::make_unique<GameProcess>(dir, desktop,
-                                             std::map<std::string, std::string>{{"ALSOFT_DRIVERS", drivers}});
+        game = std::make_unique<GameProcess>(
+            dir, desktop, std::map<std::string, std::string>{{"ALSOFT_DRIVERS", drivers}});
         OnTheMenu m{-1, 0, 0};
         if (!see("the main menu with drivers " + drivers, showsMainMenu)) return m;
         m.errorsAtMenu = game->errors().size();
@@ -553,7 +553,8 @@ protected:
         const auto start = Clock::now();
         // A measuring window, not a wait for something to happen.
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        m.cpu = (cpuTicks(game->pid()) - before) / double(sysconf(_SC_CLK_TCK)) / secondsSince(start);
+        m.cpu =
+            (cpuTicks(game->pid()) - before) / double(sysconf(_SC_CLK_TCK)) / secondsSince(start);
         m.errorsLater = game->errors().size();
         desktop.key("Escape", true);
         EXPECT_TRUE(exitsWithZero()) << "drivers " << drivers;
@@ -572,7 +573,8 @@ TEST_F(AudioOutput, NoneLeavesTheGameSilentWithoutSpinningOrFloodingStandardErro
     EXPECT_LT(silent.errorsLater, 4000u);
     EXPECT_EQ(silent.errorsLater, silent.errorsAtMenu) << "nothing after start-up";
     // Without the mend the music thread alone takes a whole core.
-    EXPECT_LT(silent.cpu, withAudio.cpu + 0.3) << "silent " << silent.cpu << " vs " << withAudio.cpu;
+    EXPECT_LT(silent.cpu, withAudio.cpu + 0.3)
+        << "silent " << silent.cpu << " vs " << withAudio.cpu;
 }
 
 }  // namespace

@@ -2,17 +2,19 @@
 // the backdrop and overlay drawn by their parts give the very pixels of the
 // whole pictures, and start-up's warm-up leaves the loading screen as it
 // was while leaving no glyph for the frame loop to render.
-#include "screens.hpp"
-#include "shell.hpp"
-#include "virtual_platform.hpp"
-#include "support.hpp"
-
-#include <SFML/Graphics.hpp>
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics.hpp>
 #include <cstring>
 #include <functional>
 #include <memory>
+
+#include "game.hpp"
+#include "pictures.hpp"
+#include "replay_platform.hpp"
+#include "screens.hpp"
+#include "shell.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -33,8 +35,8 @@ std::string difference(const sf::Image& expected, const sf::Image& actual, const
     while (expected.getPixelsPtr()[i] == actual.getPixelsPtr()[i]) ++i;
     expected.saveToFile((dir / "expected.png").string());
     actual.saveToFile((dir / "actual.png").string());
-    return "first at x " + std::to_string(i / 4 % size.x) + ", y " + std::to_string(i / 4 / size.x) +
-           "; pictures in " + dir.string();
+    return "first at x " + std::to_string(i / 4 % size.x) + ", y " +
+           std::to_string(i / 4 / size.x) + "; pictures in " + dir.string();
 }
 
 // A picture of the screen's size, each pixel as `paint` gives it.
@@ -79,7 +81,7 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
     for (const Case& c : cases) {
         InScratchDir scratch;
         c.prepare(scratch.dir() / "data");
-        VirtualPlatform platform;
+        replay::ReplayPlatform platform;
         auto game = std::make_unique<Game>(platform);
         startUp(*game);
         sf::RenderWindow& window = game->window;
@@ -110,7 +112,7 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
 
 TEST(WarmUp, LeavesNoGlyphForTheFrameLoopToRender) {
     InScratchDir scratch;
-    VirtualPlatform platform;
+    replay::ReplayPlatform platform;
     auto game = std::make_unique<Game>(platform);
     startUp(*game);
     const Game& g = *game;
@@ -125,7 +127,8 @@ TEST(WarmUp, LeavesNoGlyphForTheFrameLoopToRender) {
         {&g.musicOptionText, "Music 0% 25% 50% 75% 100%"},
         {&g.hintText, "Click BACKSPACE to return to the main menu"},
     };
-    for (const auto& named : namedTexts(g)) later.emplace_back(named.second, named.second->getString());
+    for (const auto& named : namedTexts(g))
+        later.emplace_back(named.second, named.second->getString());
 
     for (const auto& [text, string] : later) {
         const unsigned size = text->getCharacterSize();

@@ -2,11 +2,12 @@
 // waits on the real clock (never early; nothing here times the machine),
 // and the replay tool's real-time mode that the benchmarks measure through.
 #include "pacer.hpp"
-#include "support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include "support.hpp"
 
 namespace {
 
@@ -29,7 +30,9 @@ TEST(FrameGrid, PlacesDeadlinesOnAGridAndNeverBurstsAfterALateFrame) {
         {"a frame late by less than a period is shown at once and the next keeps the grid",
          {{0, 0, 0}, {20 * ms, period, 20 * ms - period}, {21 * ms, 33333333, 0}}},
         {"a frame more than a period late starts a fresh grid from now",
-         {{0, 0, 0}, {1000 * ms, 1000 * ms, 1000 * ms - period}, {1001 * ms, 1000 * ms + period, 0}}},
+         {{0, 0, 0},
+          {1000 * ms, 1000 * ms, 1000 * ms - period},
+          {1001 * ms, 1000 * ms + period, 0}}},
         {"a frame exactly a period late still keeps the grid",
          {{0, 0, 0}, {2 * period, period, period}, {2 * period, 33333333, 0}}},
     };
@@ -82,21 +85,10 @@ TEST(FramePacer, AFrameAfterASleepIsShownAtOnceAndTheNextAPeriodLater) {
 
 // ---------------------------------------------------------------- the replay tool
 
-struct Traced {
-    int status;
-    std::vector<json> pictures;
-};
-
-Traced replayWith(const std::string& option, const std::string& script) {
-    const fs::path dir = scratchGameDir();
-    writeFile(dir / "script.txt", script);
-    Traced traced;
-    traced.status = shell("cd '" + dir.string() + "' && '" + VANTREL_REPLAY + "' " + option +
-                          " script.txt > trace.jsonl 2> errors.txt");
-    std::ifstream trace(dir / "trace.jsonl");
-    std::string line;
-    while (std::getline(trace, line)) traced.pictures.push_back(json::parse(line));
-    return traced;
+Replay replayWith(const std::string& option, const std::string& script) {
+    ReplayOptions options;
+    if (!option.empty()) options.args = {option};
+    return runReplay(script, options);
 }
 
 TEST(ReplayRealtime, StampsEveryPictureOnTheRealClock) {
@@ -106,7 +98,7 @@ TEST(ReplayRealtime, StampsEveryPictureOnTheRealClock) {
         bool paced;  // our pacer reports how late each frame came
     } cases[] = {{"", false, false}, {"--realtime", true, true}, {"--realtime=sfml", true, false}};
     for (const Case& c : cases) {
-        const Traced r = replayWith(c.option, "6 -\n");
+        const Replay r = replayWith(c.option, "6 -\n");
         ASSERT_EQ(r.status, 0) << c.option;
         ASSERT_EQ(r.pictures.size(), 2u + 7u) << c.option;
         double previous = 0;
@@ -125,7 +117,7 @@ TEST(ReplayRealtime, StampsEveryPictureOnTheRealClock) {
 
 TEST(ReplayRealtime, KeepsTheOneSecondPauseAfterADeathOnTheRealClock) {
     // Drifting right from the middle, the craft meets the right wall.
-    const Traced r = replayWith("--realtime", "1 space\n200 -\n");
+    const Replay r = replayWith("--realtime", "1 space\n200 -\n");
     ASSERT_EQ(r.status, 0);
     for (std::size_t i = 1; i < r.pictures.size(); ++i) {
         if (r.pictures[i - 1]["phase"] == "death" && r.pictures[i]["phase"] == "menu") {

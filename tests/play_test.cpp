@@ -1,15 +1,17 @@
 // Play: the obstacle field on its own (built in this process) and the
 // craft's flight through the replay tool.
-#include "pilot.hpp"
-#include "play.hpp"
-#include "shell.hpp"
-#include "support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+
+#include "field.hpp"
+#include "flight.hpp"
+#include "game.hpp"
+#include "pilot.hpp"
+#include "shell.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -22,13 +24,9 @@ protected:
     std::unique_ptr<ObstacleField> field;
     int score = 0;
 
-    void SetUp() override {
-        lastScore = 0;
-        scoredThisFrame = false;
-        field = std::make_unique<ObstacleField>();
-    }
+    void SetUp() override { field = std::make_unique<ObstacleField>(); }
     float rowY(int row) const { return field->leftBars[row].getPosition().y; }
-    int look(int row) const { return field->leftBars[row].getTextureRect().top / 32; }
+    int look(int row) const { return barLookOf(field->leftBars[row]); }
 };
 
 TEST_F(FieldTest, AFreshFieldCountsRowZeroInCall241AndRecyclesItInCall297) {
@@ -42,12 +40,12 @@ TEST_F(FieldTest, AFreshFieldCountsRowZeroInCall241AndRecyclesItInCall297) {
 
     field->advance(nothing, &score, 1);  // call 241: y 805
     EXPECT_TRUE(field->rowCounted[0]);
-    EXPECT_TRUE(scoredThisFrame);
+    EXPECT_TRUE(field->scoredThisFrame);
     EXPECT_EQ(score, 1);
-    EXPECT_EQ(lastScore, 1u);
+    EXPECT_EQ(field->lastScore, 1u);
 
     for (int call = 242; call <= 296; ++call) field->advance(nothing, &score, 1);
-    EXPECT_FALSE(scoredThisFrame);
+    EXPECT_FALSE(field->scoredThisFrame);
     EXPECT_EQ(rowY(0), 1080) << "not past 1080 yet";
     field->advance(nothing, &score, 1);  // call 297: y 1085, recycled
     EXPECT_EQ(rowY(0), -1100);
@@ -68,13 +66,13 @@ TEST_F(FieldTest, ARecycledRowTakesItsLookFromTheLastScore) {
     struct Step {
         std::uint32_t lastScore;
         int look;
-    } steps[] = {{6, 0}, {7, 1}, {11, 1}, {16, 1}, {10, 1}, {17, 2}, {20, 2},
+    } steps[] = {{6, 0},  {7, 1},  {11, 1}, {16, 1},  {10, 1},  {17, 2},  {20, 2},
                  {37, 3}, {40, 3}, {97, 4}, {100, 4}, {101, 4}, {1000, 4}};
     for (const Step& s : steps) {
-        lastScore = s.lastScore;
+        field->lastScore = s.lastScore;
         field->recycleRow(0);
         EXPECT_EQ(look(0), s.look) << "lastScore " << s.lastScore;
-        EXPECT_EQ(field->rightBars[0].getTextureRect().top / 32, s.look);
+        EXPECT_EQ(barLookOf(field->rightBars[0]), s.look);
         EXPECT_EQ(look(1), 0) << "other rows keep theirs";
     }
     EXPECT_EQ(barLookForScore(6), -1);
@@ -112,7 +110,7 @@ TEST_F(FieldTest, ARowReachingTheCraftInTheFrameOfTheHitStillScores) {
     const sf::FloatRect box(x + 500, 866, 60, 60);
     EXPECT_TRUE(field->advance(box, &score, 0));
     EXPECT_EQ(score, 1);
-    EXPECT_TRUE(scoredThisFrame);
+    EXPECT_TRUE(field->scoredThisFrame);
     EXPECT_EQ(field->leftBars[0].getPosition().y, 805) << "a hit row is not recycled";
     EXPECT_EQ(field->leftBars[1].getPosition().y, row1Before) << "later rows do not move";
 }
@@ -144,8 +142,7 @@ TEST_F(FieldTest, AboveEasyAHammerHits) {
     for (int call = 1; call <= 150; ++call) field->advance(nothing, &score, 1);
     const sf::FloatRect head = field->hammers[0].getGlobalBounds();
     ASSERT_GT(head.width, 0) << "the hammer picture should load";
-    const sf::FloatRect box(head.left + head.width / 2 - 2, head.top + head.height - 10 + 5, 4,
-                            4);
+    const sf::FloatRect box(head.left + head.width / 2 - 2, head.top + head.height - 10 + 5, 4, 4);
     EXPECT_TRUE(field->advance(box, &score, 1));
 }
 
@@ -281,7 +278,8 @@ TEST(FlightReplay, SpeedBuildsToTheCapOfEachDifficultyFromTheStartPress) {
         EXPECT_FALSE(first["pressLatch"]) << "the start does not latch the press";
         const std::vector<float> speeds = driftSpeeds(r, start, c.speeds.size());
         for (std::size_t i = 0; i < speeds.size(); ++i)
-            EXPECT_NEAR(speeds[i], c.speeds[i], 1e-4) << "difficulty " << c.difficulty << " frame " << i;
+            EXPECT_NEAR(speeds[i], c.speeds[i], 1e-4)
+                << "difficulty " << c.difficulty << " frame " << i;
     }
 }
 
@@ -294,9 +292,15 @@ TEST(FlightReplay, APressFlipsOnceUntilBothSpaceAndTheButtonAreUp) {
     } cases[] = {
         {"a start press held into the next frame flips there", "2 space\n10 -\n", {1}},
         {"a held press flips once", "30 space\n", {1}},
-        {"release and press again flips again", "1 space\n3 -\n1 space\n1 -\n1 space\n4 -\n", {4, 6}},
-        {"Space while the button is held does not flip", "1 mouse\n1 -\n2 mouse\n3 mouse+space\n2 space\n4 -\n", {2}},
-        {"the button after Space's release flips", "1 space\n1 -\n1 space\n1 -\n1 mouse\n4 -\n", {2, 4}},
+        {"release and press again flips again",
+         "1 space\n3 -\n1 space\n1 -\n1 space\n4 -\n",
+         {4, 6}},
+        {"Space while the button is held does not flip",
+         "1 mouse\n1 -\n2 mouse\n3 mouse+space\n2 space\n4 -\n",
+         {2}},
+        {"the button after Space's release flips",
+         "1 space\n1 -\n1 space\n1 -\n1 mouse\n4 -\n",
+         {2, 4}},
     };
     for (const Case& c : cases) {
         const Replay r = runReplay(c.script);
@@ -333,12 +337,15 @@ const std::string& weaveThenLeftWall() {
         for (int frame = 0; frame < 400; ++frame) {
             const bool wantLeft = frame >= 140 || x > 750;
             const bool wantRight = frame < 140 && x < 600;
-            const bool press = frame == 0 || (!latched && ((wantLeft && !facingLeft) ||
-                                                           (wantRight && facingLeft)));
+            const bool press =
+                frame == 0 ||
+                (!latched && ((wantLeft && !facingLeft) || (wantRight && facingLeft)));
             lines += press ? "1 space\n" : "1 -\n";
             if (frame > 0 && press) {
-                if (facingLeft) steerRight(tilt, speed, facingLeft, 8, 1.0f);
-                else facingLeft = true, steerLeft(tilt, speed, 8, 1.0f);
+                if (facingLeft)
+                    steerRight(tilt, speed, facingLeft, 8, 1.0f);
+                else
+                    facingLeft = true, steerLeft(tilt, speed, 8, 1.0f);
             } else if (facingLeft) {
                 steerLeft(tilt, speed, 8, 1.0f);
             } else {
@@ -392,7 +399,8 @@ TEST(FlightReplay, AWallEndsTheRunAndTheTumbleClimbsToItsLastTilt) {
         EXPECT_EQ(ys.front(), 810);
         EXPECT_EQ(ys.back(), 890) << "the craft sinks to 890 and stays";
         EXPECT_EQ((*pictures.front())["sounds"], json({"hit"}));
-        EXPECT_EQ((*pictures[pictures.size() - 3])["sounds"], json({"hit"})) << "when the ground settles";
+        EXPECT_EQ((*pictures[pictures.size() - 3])["sounds"], json({"hit"}))
+            << "when the ground settles";
         EXPECT_EQ((*pictures[pictures.size() - 3])["groundY"], 860);
     }
 }
@@ -485,8 +493,7 @@ TEST(FlightReplay, ARunThatSteersThroughTheGapsScoresAndReplaysTheSame) {
     EXPECT_EQ(end["score"], pilot.score) << "the same script scores the same in the tool";
     EXPECT_EQ(end["scoreText"], std::to_string(pilot.score));
     // The first point: row 0 counted in the run's 241st frame (iteration 240).
-    for (long long i = 239; i <= 242; ++i)
-        EXPECT_EQ(r.frame(i)["score"], i >= 240 ? 1 : 0) << i;
+    for (long long i = 239; i <= 242; ++i) EXPECT_EQ(r.frame(i)["score"], i >= 240 ? 1 : 0) << i;
     EXPECT_EQ(r.frame(241)["scoreText"], "0") << "a point shows two frames later";
     EXPECT_EQ(r.frame(242)["scoreText"], "1");
     EXPECT_GT(lastPoint, 240);

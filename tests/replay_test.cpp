@@ -1,12 +1,12 @@
 // The replay tool's contract: scripts, the trace, the close at the end and
 // the screenshots. Tests and tools lean on all of it.
-#include "script.hpp"
-#include "support.hpp"
-
-#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/Image.hpp>
 #include <sstream>
+
+#include "script.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -71,13 +71,15 @@ TEST(ReplayTool, PrintsOnePictureForEveryDisplayAndClosesWhenTheScriptRunsOut) {
     ASSERT_EQ(r.pictures.size(), 2u + 8u);
     for (std::size_t i = 0; i < r.pictures.size(); ++i) {
         EXPECT_EQ(r.pictures[i]["picture"], i);
-        EXPECT_EQ(r.pictures[i]["iteration"], static_cast<long long>(i) - 2 < 0 ? -1 : static_cast<long long>(i) - 2);
+        EXPECT_EQ(r.pictures[i]["iteration"],
+                  static_cast<long long>(i) - 2 < 0 ? -1 : static_cast<long long>(i) - 2);
     }
     EXPECT_EQ(r.pictures[0]["phase"], "startup");
     EXPECT_EQ(r.pictures[1]["phase"], "startup");
     EXPECT_EQ(r.pictures[2]["phase"], "menu");
     EXPECT_TRUE(r.pictures[8]["windowOpen"]);
-    EXPECT_FALSE(r.pictures[9]["windowOpen"]) << "the close comes in the iteration after the script";
+    EXPECT_FALSE(r.pictures[9]["windowOpen"])
+        << "the close comes in the iteration after the script";
 }
 
 TEST(ReplayTool, SavesTheListedPicturesAsDisplayed) {

@@ -4,12 +4,9 @@
 // the file held is never lost or lowered by anything the game does: read back
 // with the game's own rules, every difficulty's number is at least what it
 // was before.
-#include "pilot.hpp"
-#include "scores.hpp"
-#include "support.hpp"
+#include "scorefile.hpp"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +18,11 @@
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include "exit_status.hpp"
+#include "pilot.hpp"
+#include "scores.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -43,8 +45,8 @@ Stored storedIn(const std::string& content) {
     const Stored b = storedIn(before), a = storedIn(after);
     for (int d = 0; d < 3; ++d)
         if (a.numbers[d] < b.numbers[d])
-            return ::testing::AssertionFailure() << "difficulty " << d << " went from "
-                                                 << b.numbers[d] << " to " << a.numbers[d];
+            return ::testing::AssertionFailure()
+                   << "difficulty " << d << " went from " << b.numbers[d] << " to " << a.numbers[d];
     return ::testing::AssertionSuccess();
 }
 
@@ -270,7 +272,7 @@ pid_t startReplay(const fs::path& dir, const std::string& script, const std::str
 int waitFor(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitStatusOf(status);
 }
 
 // A virtual X server under load now and then refuses a connection; a run
@@ -391,8 +393,7 @@ TEST(SuddenDeath, ARewriteStoppedBetweenItsPagesLeavesNoLineHalfNew) {
     writeFile(dir / "data/score.save", start);
     // Mesa's shader cache would be cut short too; it is not what is tested.
     const int status = waitFor(startReplay(
-        dir, "1 space\n200 -\n",
-        "env MESA_SHADER_CACHE_DISABLE=true prlimit --fsize=4096 --"));
+        dir, "1 space\n200 -\n", "env MESA_SHADER_CACHE_DISABLE=true prlimit --fsize=4096 --"));
     ASSERT_EQ(status, 128 + SIGXFSZ)
         << "the rewrite was not stopped: " << readFile(dir / "errors.txt");
     const std::string after = readFile(dir / "data/score.save");
@@ -457,9 +458,10 @@ TEST(SuddenDeath, RandomKillsNeverLeaveAFileThatReadsBackLower) {
         EXPECT_TRUE(after == start || after == written) << "a file half rewritten: " << after;
         afterANewBest += after == written;
     }
-    std::printf("[ figures  ] %d kills, %d of them after a new best was written; the rewrite "
-                "came %.2f s after the start\n",
-                kills, afterANewBest, secondsToWrite);
+    std::printf(
+        "[ figures  ] %d kills, %d of them after a new best was written; the rewrite "
+        "came %.2f s after the start\n",
+        kills, afterANewBest, secondsToWrite);
     EXPECT_GE(afterANewBest, kills / 8) << "the measuring kills all come after the rewrite";
 }
 

@@ -1,16 +1,19 @@
 // Scores: reading the score file as the streams read it, the rule for a new
 // best, the rewrite in place, and what is never lost.
-#include "pilot.hpp"
 #include "scores.hpp"
-#include "shell.hpp"
-#include "virtual_platform.hpp"
-#include "support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <map>
 #include <memory>
+
+#include "game.hpp"
+#include "pilot.hpp"
+#include "replay_platform.hpp"
+#include "scorefile.hpp"
+#include "shell.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST(ScoreParsing, ReadsALineAsTheStreamReadsAnInt) {
 class ScoreFile : public ::testing::Test {
 protected:
     InScratchDir scratch;
-    VirtualPlatform machine;
+    replay::ReplayPlatform machine;
     std::unique_ptr<Game> game = std::make_unique<Game>(machine);
     const fs::path file = fs::path("data") / "score.save";
 };
@@ -116,8 +119,7 @@ TEST_F(ScoreFile, TheStartUpTestCreatesOnlyAMissingFile) {
         std::function<void()> make;
         std::function<void()> check;
     } cases[] = {
-        {"missing", [&] { fs::remove_all(file); },
-         [&] { EXPECT_EQ(readFile(file), "0\n0\n0\n"); }},
+        {"missing", [&] { fs::remove_all(file); }, [&] { EXPECT_EQ(readFile(file), "0\n0\n0\n"); }},
         {"present", [&] { writeFile(file, "5\n12\n7\n"); },
          [&] { EXPECT_EQ(readFile(file), "5\n12\n7\n"); }},
         {"a directory in its place",
@@ -126,8 +128,7 @@ TEST_F(ScoreFile, TheStartUpTestCreatesOnlyAMissingFile) {
              writeFile(file / "keep", "x");
          },
          [&] { EXPECT_TRUE(fs::is_directory(file)); }},
-        {"a link to nowhere",
-         [&] { fs::create_symlink("nowhere.save", file); },
+        {"a link to nowhere", [&] { fs::create_symlink("nowhere.save", file); },
          [&] {
              EXPECT_TRUE(fs::is_symlink(file));
              EXPECT_FALSE(fs::exists(fs::path("data") / "nowhere.save"));
@@ -162,11 +163,9 @@ const PilotRun& runOf(int difficulty, int points) {
 }
 
 Replay withScoreFile(const std::string& script, const std::string& content) {
-    return runReplay(script, {[&](const fs::path& dir) {
-                                  writeFile(dir / "data/score.save", content);
-                              },
-                              {},
-                              {}});
+    return runReplay(
+        script,
+        {[&](const fs::path& dir) { writeFile(dir / "data/score.save", content); }, {}, {}});
 }
 
 const json& finalPicture(const Replay& r) {
@@ -232,7 +231,8 @@ TEST(ScoreRuns, OddLinesShowAsTheyAreAndCountAsTheirNumber) {
     const std::string noPoints = "1 space\n200 -\n";
     const Replay minus = withScoreFile(noPoints, "0\n-3\n0\n");
     EXPECT_EQ(finalPicture(minus)["newHighScore"], true) << "0 beats -3";
-    EXPECT_EQ(readFile(minus.dir / "data/score.save"), "0\n0\n0\n\n") << "one stray byte after the third line";
+    EXPECT_EQ(readFile(minus.dir / "data/score.save"), "0\n0\n0\n\n")
+        << "one stray byte after the third line";
 
     const Replay letters = withScoreFile(noPoints, "0\nabc\r\n0\n");
     EXPECT_EQ(letters.frame(0)["texts"]["bestScoreTexts[1]"]["string"], "abc");
@@ -251,7 +251,8 @@ TEST(ScoreRuns, ARunFromTheVeryFirstFrameKeepsTheStoredLines) {
     const PilotRun first = flyThroughGaps("", 1, 3000, true);
     ASSERT_GE(first.score, 1);
     const Replay best = withScoreFile(first.script, "5\n0\n7\n");
-    EXPECT_EQ(readFile(best.dir / "data/score.save"), "5\n" + std::to_string(first.score) + "\n7\n");
+    EXPECT_EQ(readFile(best.dir / "data/score.save"),
+              "5\n" + std::to_string(first.score) + "\n7\n");
 }
 
 TEST(ScoreRuns, EditsToTheFileShowOnTheMenuInTheNextFrame) {

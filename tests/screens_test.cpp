@@ -1,9 +1,11 @@
 // Screens: the text table, the settings screen's keys and their timing.
 #include "screens.hpp"
-#include "shell.hpp"
-#include "support.hpp"
 
 #include <gtest/gtest.h>
+
+#include "game.hpp"
+#include "shell.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -71,19 +73,31 @@ TEST(Settings, TheRowHandlersTakeTheirKeysInOrder) {
         {"Down on row 0 moves to row 1", {0, 1, 4, 4}, keys(0, 1, 0, 0), true, {1, 1, 4, 4}},
         {"Left at easy does nothing", {0, 0, 4, 4}, keys(0, 0, 1, 0), false, {0, 0, 4, 4}},
         {"Right at hard does nothing", {0, 2, 4, 4}, keys(0, 0, 0, 1), false, {0, 2, 4, 4}},
-        {"Down and Right on row 0: row 1 and a harder game", {0, 1, 4, 4}, keys(0, 1, 0, 1), true,
+        {"Down and Right on row 0: row 1 and a harder game",
+         {0, 1, 4, 4},
+         keys(0, 1, 0, 1),
+         true,
          {1, 2, 4, 4}},
         {"Up and Down on row 1 stay on row 1", {1, 1, 4, 4}, keys(1, 1, 0, 0), true, {1, 1, 4, 4}},
         {"Down on row 1 goes to row 2", {1, 1, 4, 4}, keys(0, 1, 0, 0), true, {2, 1, 4, 4}},
-        {"Up on row 1 then Left lowers the effects", {1, 1, 2, 4}, keys(1, 0, 1, 0), true,
+        {"Up on row 1 then Left lowers the effects",
+         {1, 1, 2, 4},
+         keys(1, 0, 1, 0),
+         true,
          {0, 1, 1, 4}},
-        {"Right and Left on row 1 cancel but count", {1, 1, 2, 4}, keys(0, 0, 1, 1), true,
+        {"Right and Left on row 1 cancel but count",
+         {1, 1, 2, 4},
+         keys(0, 0, 1, 1),
+         true,
          {1, 1, 2, 4}},
         {"Right and Left at the top end lower", {1, 1, 4, 4}, keys(0, 0, 1, 1), true, {1, 1, 3, 4}},
         {"Down on row 2 does nothing", {2, 1, 4, 4}, keys(0, 1, 0, 0), false, {2, 1, 4, 4}},
         {"Left on row 2 lowers the music", {2, 1, 4, 4}, keys(0, 0, 1, 0), true, {2, 1, 4, 3}},
         {"Right at 100 % music does nothing", {2, 1, 4, 4}, keys(0, 0, 0, 1), false, {2, 1, 4, 4}},
-        {"Right and Left at 0 % music raise and lower", {2, 1, 4, 0}, keys(0, 0, 1, 1), true,
+        {"Right and Left at 0 % music raise and lower",
+         {2, 1, 4, 0},
+         keys(0, 0, 1, 1),
+         true,
          {2, 1, 4, 0}},
     };
     for (const Case& c : cases) {
@@ -102,7 +116,8 @@ const std::string openSettings = "6 return\n";
 
 TEST(Settings, HeldRightStepsTheMusicEveryTwelfthFrameAndStopsAt100) {
     // Down twice to the music row, Left four times to 0 %, then hold Right.
-    const Replay r = runReplay(openSettings + "11 -\n1 down\n11 -\n1 down\n11 -\n48 left\n70 right\n");
+    const Replay r =
+        runReplay(openSettings + "11 -\n1 down\n11 -\n1 down\n11 -\n48 left\n70 right\n");
     ASSERT_EQ(r.status, 0) << r.errors;
     std::vector<std::pair<long long, std::string>> changes;
     std::string last = "Music 100%";
@@ -112,7 +127,7 @@ TEST(Settings, HeldRightStepsTheMusicEveryTwelfthFrameAndStopsAt100) {
         if (s != last) changes.push_back({p["iteration"], s}), last = s;
     }
     const std::vector<std::pair<long long, std::string>> expected = {
-        {41, "Music 75%"}, {53, "Music 50%"}, {65, "Music 25%"}, {77, "Music 0%"},
+        {41, "Music 75%"}, {53, "Music 50%"},  {65, "Music 25%"},  {77, "Music 0%"},
         {89, "Music 25%"}, {101, "Music 50%"}, {113, "Music 75%"}, {125, "Music 100%"}};
     EXPECT_EQ(changes, expected);
     EXPECT_EQ(r.frame(17)["selectedRow"], 1);
@@ -133,15 +148,20 @@ TEST(Settings, ChangesApplyAtOnceAndTheDifficultyCountsFromTheNextFrame) {
         std::vector<int> color;
         int difficulty;
     } cases[] = {
-        {"Down alone re-applies: Medium becomes MEDiUm", openSettings + "11 -\n1 down\n", 17,
-         "MEDiUm", {255, 255, 0, 255}, 1},
+        {"Down alone re-applies: Medium becomes MEDiUm",
+         openSettings + "11 -\n1 down\n",
+         17,
+         "MEDiUm",
+         {255, 255, 0, 255},
+         1},
         {"Left on row 0: easy", openSettings + "11 -\n1 left\n", 17, "EASY", {0, 255, 0, 255}, 0},
         {"Right on row 0: hard", openSettings + "11 -\n1 right\n", 17, "HARD", {255, 0, 0, 255}, 2},
     };
     for (const Case& c : cases) {
         const Replay r = runReplay(c.script + "3 -\n");
         ASSERT_EQ(r.status, 0) << r.errors;
-        EXPECT_EQ(r.frame(c.iteration - 1)["texts"]["difficultyText"]["string"], "Medium") << c.name;
+        EXPECT_EQ(r.frame(c.iteration - 1)["texts"]["difficultyText"]["string"], "Medium")
+            << c.name;
         const json& f = r.frame(c.iteration);
         EXPECT_EQ(f["texts"]["difficultyText"]["string"], c.difficultyText) << c.name;
         EXPECT_EQ(f["texts"]["difficultyText"]["color"], json(c.color)) << c.name;

@@ -1,9 +1,10 @@
 // Start-up and the frame loop: what a player sees first, the phases and
 // their triggers, the death sequence's frames and the close request.
-#include "support.hpp"
+#include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
-#include <gtest/gtest.h>
+
+#include "support.hpp"
 
 namespace {
 
@@ -12,13 +13,20 @@ std::vector<std::string> draws(const json& picture) {
 }
 
 const std::vector<std::string> sceneList = {"backdropSprite", "field", "craft", "overlaySprite"};
-const std::vector<std::string> mainMenuTexts = {
-    "hintText",           "playText",           "useSpaceText",       "mouseButtonText",
-    "highscoresTitleText", "bestScoreLabels[0]", "bestScoreLabels[1]", "bestScoreLabels[2]",
-    "bestScoreTexts[0]",  "bestScoreTexts[1]",  "bestScoreTexts[2]"};
-const std::vector<std::string> settingsTexts = {"settingsTitleText", "sfxOptionText",
-                                                "difficultyOptionText", "musicOptionText",
-                                                "hintText", "arrowsHintText"};
+const std::vector<std::string> mainMenuTexts = {"hintText",
+                                                "playText",
+                                                "useSpaceText",
+                                                "mouseButtonText",
+                                                "highscoresTitleText",
+                                                "bestScoreLabels[0]",
+                                                "bestScoreLabels[1]",
+                                                "bestScoreLabels[2]",
+                                                "bestScoreTexts[0]",
+                                                "bestScoreTexts[1]",
+                                                "bestScoreTexts[2]"};
+const std::vector<std::string> settingsTexts = {
+    "settingsTitleText", "sfxOptionText", "difficultyOptionText",
+    "musicOptionText",   "hintText",      "arrowsHintText"};
 
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -67,18 +75,19 @@ TEST(StartUp, CreatesAMissingScoreFileBeforeTheFirstMenuFrame) {
 
 TEST(StartUp, SkipsAnIconThatIsMissingOrNotThirtyFourPixelsSquare) {
     for (const char* icon : {"", "10x10", "34x35"}) {
-        const Replay r = runReplay("3 -\n", {[&](const fs::path& dir) {
-                                                 fs::remove(dir / "data/icon.png");
-                                                 if (*icon) {
-                                                     sf::Image image;
-                                                     const int w = icon[0] == '1' ? 10 : 34;
-                                                     const int h = icon[0] == '1' ? 10 : 35;
-                                                     image.create(w, h, sf::Color::Red);
-                                                     image.saveToFile((dir / "data/icon.png").string());
-                                                 }
-                                             },
-                                             {},
-                                             {}});
+        const Replay r =
+            runReplay("3 -\n", {[&](const fs::path& dir) {
+                                    fs::remove(dir / "data/icon.png");
+                                    if (*icon) {
+                                        sf::Image image;
+                                        const int w = icon[0] == '1' ? 10 : 34;
+                                        const int h = icon[0] == '1' ? 10 : 35;
+                                        image.create(w, h, sf::Color::Red);
+                                        image.saveToFile((dir / "data/icon.png").string());
+                                    }
+                                },
+                                {},
+                                {}});
         EXPECT_EQ(r.status, 0) << icon << r.errors;
         EXPECT_EQ(r.frame(2)["phase"], "menu") << icon;
     }
@@ -93,18 +102,22 @@ TEST(Phases, ReturnAndBackSpaceSwitchScreensOnlyAfterTheirSpacing) {
     EXPECT_EQ(r.frame(4)["phase"], "menu");
     EXPECT_EQ(r.frame(5)["phase"], "settings");
     EXPECT_EQ(r.frame(5)["hintString"], "Click BACKSPACE to return to the main menu");
-    EXPECT_EQ(draws(r.frame(5)),
-              concat({sceneList, {"signatureText", "difficultyText"}, mainMenuTexts,
-                      settingsTexts, {"scoreText"}}))
+    EXPECT_EQ(draws(r.frame(5)), concat({sceneList,
+                                         {"signatureText", "difficultyText"},
+                                         mainMenuTexts,
+                                         settingsTexts,
+                                         {"scoreText"}}))
         << "the frame that takes Return draws both lists once";
-    EXPECT_EQ(draws(r.frame(6)),
-              concat({sceneList, {"signatureText", "difficultyText"}, settingsTexts, {"scoreText"}}));
+    EXPECT_EQ(
+        draws(r.frame(6)),
+        concat({sceneList, {"signatureText", "difficultyText"}, settingsTexts, {"scoreText"}}));
 
     EXPECT_EQ(r.frame(16)["inMainMenu"], false);
     EXPECT_EQ(r.frame(17)["inMainMenu"], true);
     EXPECT_EQ(r.frame(17)["hintString"], "Click enter to get into options");
-    EXPECT_EQ(draws(r.frame(17)),
-              concat({sceneList, {"signatureText", "difficultyText"}, settingsTexts, {"scoreText"}}))
+    EXPECT_EQ(
+        draws(r.frame(17)),
+        concat({sceneList, {"signatureText", "difficultyText"}, settingsTexts, {"scoreText"}}))
         << "the settings texts are drawn once more in the frame BackSpace is taken";
     EXPECT_EQ(r.frame(18)["phase"], "menu");
 }
@@ -179,14 +192,14 @@ TEST(DeathSequence, RunsInsideOneIterationThenPausesOneSecondAndReturnsToTheMenu
 
     const json& finalPicture = *pictures[pictures.size() - 2];
     const json& menuPart = *pictures.back();
-    const std::vector<std::string> eachPass = concat(
-        {{"backdropSprite", "field", "craft", "overlaySprite"},
-         {"youDiedText", "scoreText", "signatureText"}});
+    const std::vector<std::string> eachPass =
+        concat({{"backdropSprite", "field", "craft", "overlaySprite"},
+                {"youDiedText", "scoreText", "signatureText"}});
     EXPECT_EQ(draws(*pictures[0]), eachPass);
     EXPECT_EQ(draws(finalPicture), eachPass) << "a run of no points is no new best";
     EXPECT_EQ(menuPart["phase"], "menu");
-    EXPECT_EQ(draws(menuPart), concat({{"signatureText", "difficultyText"}, mainMenuTexts,
-                                      {"scoreText"}}))
+    EXPECT_EQ(draws(menuPart),
+              concat({{"signatureText", "difficultyText"}, mainMenuTexts, {"scoreText"}}))
         << "the menu part after a death is drawn without a clear or the scene";
     EXPECT_EQ(menuPart["time"].get<long long>() - finalPicture["time"].get<long long>(),
               16667 + 1000000)
@@ -197,8 +210,9 @@ TEST(DeathSequence, RunsInsideOneIterationThenPausesOneSecondAndReturnsToTheMenu
     EXPECT_EQ(menuPart["tilt"], 0);
     EXPECT_EQ(menuPart["driftSpeed"], 2);
     EXPECT_EQ(r.frame(died + 1)["phase"], "menu");
-    EXPECT_EQ(draws(r.frame(died + 1)),
-              concat({sceneList, {"signatureText", "difficultyText"}, mainMenuTexts, {"scoreText"}}));
+    EXPECT_EQ(
+        draws(r.frame(died + 1)),
+        concat({sceneList, {"signatureText", "difficultyText"}, mainMenuTexts, {"scoreText"}}));
 }
 
 TEST(DeathSequence, AnEscapeDuringTheFallIsTakenByTheNextIteration) {

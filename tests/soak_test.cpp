@@ -6,12 +6,8 @@
 //
 // The short form runs in the test command. The long form:
 //   VANTREL_SOAK_FRAMES=200000 build/tests/soak_test
-#include "desktop.hpp"
-#include "support.hpp"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +19,10 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+
+#include "desktop.hpp"
+#include "exit_status.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -44,10 +44,30 @@ long long framesToRun() {
 // Escape or the close request. Weighted so that runs start and end often and
 // the settings screen is visited and changed.
 std::string randomScript(long long frames, unsigned seed) {
-    static const char* const keys[] = {
-        "-", "-", "-", "-", "-", "-", "-", "-", "space", "space", "space", "space",
-        "mouse", "space+mouse", "return", "return", "backspace", "backspace",
-        "left", "right", "up", "down", "return+space", "left+space"};
+    static const char* const keys[] = {"-",
+                                       "-",
+                                       "-",
+                                       "-",
+                                       "-",
+                                       "-",
+                                       "-",
+                                       "-",
+                                       "space",
+                                       "space",
+                                       "space",
+                                       "space",
+                                       "mouse",
+                                       "space+mouse",
+                                       "return",
+                                       "return",
+                                       "backspace",
+                                       "backspace",
+                                       "left",
+                                       "right",
+                                       "up",
+                                       "down",
+                                       "return+space",
+                                       "left+space"};
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> key(0, int(std::size(keys)) - 1);
     std::uniform_int_distribution<int> span(1, 40);
@@ -148,7 +168,7 @@ SoakResult soak(long long frames, unsigned seed) {
     std::fclose(trace);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = exitStatusOf(status);
     result.errors = readFile(dir / "errors.txt");
     return result;
 }

@@ -1,20 +1,21 @@
 // Sound: the effects' triggers and their order, what the game really plays
 // (OpenAL Soft's wave-file writer), and a machine with no audio output.
-#include "pilot.hpp"
-#include "shell.hpp"
-#include "virtual_platform.hpp"
 #include "sound.hpp"
-#include "support.hpp"
-#include "wave.hpp"
 
 #include <gtest/gtest.h>
-
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include "game.hpp"
+#include "pilot.hpp"
+#include "replay_platform.hpp"
+#include "shell.hpp"
+#include "support.hpp"
+#include "wave.hpp"
 
 namespace {
 
@@ -48,7 +49,8 @@ Wave listen(const std::string& script, bool withMusic = true) {
     const auto prepare = [withMusic](const fs::path& gameDir) {
         if (!withMusic) fs::remove(gameDir / "data/background.ogg");
     };
-    const Replay r = runReplay(script, {prepare, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}});
+    const Replay r = runReplay(
+        script, {prepare, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}});
     EXPECT_EQ(r.status, 0) << r.errors;
     return readWave(dir / "out.wav");
 }
@@ -86,7 +88,7 @@ TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) 
 // library's thread still decodes; the OpenAL source is what is heard.
 TEST(MusicStart, IsHeardOnceTheAudioStartUpIsDone) {
     InScratchDir scratch;
-    VirtualPlatform platform;
+    replay::ReplayPlatform platform;
     auto game = std::make_unique<Game>(platform);
     startAudio(*game);
     ASSERT_TRUE(game->audioAvailable) << "needs an audio output, e.g. ALSOFT_DRIVERS=null";

@@ -2,7 +2,6 @@
 #include "support.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "exit_status.hpp"
 
 namespace {
 
@@ -63,11 +64,7 @@ fs::path scratchGameDir() {
     return dir;
 }
 
-int shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    if (status == -1) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int shell(const std::string& command) { return exitStatusOf(std::system(command.c_str())); }
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -90,6 +87,7 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
     std::string command = "cd " + quote(replay.dir.string()) + " && ";
     for (const auto& [name, value] : options.env) command += name + "=" + quote(value) + " ";
     command += "exec " + quote(VANTREL_REPLAY);
+    for (const std::string& arg : options.args) command += " " + quote(arg);
     if (!options.shots.empty()) {
         fs::create_directories(replay.dir / "shots");
         std::string list;
@@ -100,8 +98,8 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
     replay.status = shell(command);
     // A virtual X server under load now and then refuses a connection; that
     // is the machine's hiccup, not the game's, so it gets one more try.
-    if (replay.status != 0 && readFile(replay.dir / "errors.txt").find("Failed to open X11 display") !=
-                                  std::string::npos)
+    if (replay.status != 0 &&
+        readFile(replay.dir / "errors.txt").find("Failed to open X11 display") != std::string::npos)
         replay.status = shell(command);
 
     std::ifstream trace(replay.dir / "trace.jsonl");

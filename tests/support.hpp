@@ -2,11 +2,10 @@
 // game's data/ folder and hands back every picture's trace.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,9 @@ fs::path scratchGameDir();
 struct ReplayOptions {
     // Runs on the scratch dir before the game starts (edit data/ here).
     std::function<void(const fs::path& gameDir)> prepare;
-    std::vector<long long> shots;                 // pictures to save
-    std::map<std::string, std::string> env;       // extra environment
+    std::vector<long long> shots;            // pictures to save
+    std::map<std::string, std::string> env;  // extra environment
+    std::vector<std::string> args = {};      // options before the script
 };
 
 struct Replay {

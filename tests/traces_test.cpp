@@ -7,15 +7,14 @@
 // with) and NAME.score-after (the file as the game must leave it). After a
 // change of behaviour that is meant, remake the kept traces with
 // VANTREL_UPDATE_TRACES=1 and read the difference before committing it.
-#include "support.hpp"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+
+#include "support.hpp"
 
 namespace {
 
@@ -34,7 +33,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 std::string gunzip(const fs::path& file) {
-    const fs::path out = fs::temp_directory_path() / ("vantrel-trace-" + std::to_string(::getpid()));
+    const fs::path out =
+        fs::temp_directory_path() / ("vantrel-trace-" + std::to_string(::getpid()));
     EXPECT_EQ(shell("gzip -dc '" + file.string() + "' > '" + out.string() + "'"), 0) << file;
     std::string text = readFile(out);
     fs::remove(out);
@@ -89,7 +89,8 @@ TEST_P(KeptTrace, ReplaysByteForByte) {
     for (std::size_t i = 0; i < std::min(keptLines.size(), nowLines.size()); ++i) {
         std::string why;
         ASSERT_TRUE(sameLine(keptLines[i], nowLines[i], why))
-            << name << ": picture " << i << " differs (trace in " << r.dir << ")\n" << why;
+            << name << ": picture " << i << " differs (trace in " << r.dir << ")\n"
+            << why;
     }
     ASSERT_EQ(nowLines.size(), keptLines.size()) << name << ": pictures displayed";
     if (fs::exists(after)) {

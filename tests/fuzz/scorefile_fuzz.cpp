@@ -5,14 +5,14 @@
 // and the new best's number exactly the run's score.
 //
 // Built and run by scripts/fuzz.sh (clang's libFuzzer with ASan and UBSan).
-#include "scores.hpp"
-
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+
+#include "scorefile.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@ struct KeyName {
 };
 
 const KeyName keyNames[] = {
-    {"space", space}, {"mouse", mouse}, {"return", enter}, {"backspace", backSpace},
-    {"left", left},   {"right", right}, {"up", up},        {"down", down},
+    {"space", space},   {"mouse", mouse}, {"return", enter}, {"backspace", backSpace},
+    {"left", left},     {"right", right}, {"up", up},        {"down", down},
     {"escape", escape}, {"close", close},
 };
 
@@ -28,7 +28,8 @@ std::optional<std::string> parseKeys(const std::string& field, std::uint16_t& ke
     std::size_t start = 0;
     while (true) {
         const std::size_t plus = field.find('+', start);
-        const std::string name = field.substr(start, plus == std::string::npos ? plus : plus - start);
+        const std::string name =
+            field.substr(start, plus == std::string::npos ? plus : plus - start);
         const auto known = std::find_if(std::begin(keyNames), std::end(keyNames),
                                         [&](const KeyName& k) { return name == k.name; });
         if (known == std::end(keyNames))
@@ -41,8 +42,8 @@ std::optional<std::string> parseKeys(const std::string& field, std::uint16_t& ke
 }
 
 std::optional<std::string> parseCount(const std::string& field, std::int64_t& count) {
-    if (field.empty() || !std::all_of(field.begin(), field.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; }))
+    if (field.empty() ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return "count \"" + field + "\" is not a whole number";
     if (field.size() > 10) return "count " + field + " is too large";
     count = std::stoll(field);
@@ -53,24 +54,18 @@ std::optional<std::string> parseCount(const std::string& field, std::int64_t& co
 
 }  // namespace
 
-bool holdsKey(std::uint16_t keys, sf::Keyboard::Key key) {
-    switch (key) {
-    case sf::Keyboard::Space: return keys & space;
-    case sf::Keyboard::Return: return keys & enter;
-    case sf::Keyboard::BackSpace: return keys & backSpace;
-    case sf::Keyboard::Left: return keys & left;
-    case sf::Keyboard::Right: return keys & right;
-    case sf::Keyboard::Up: return keys & up;
-    case sf::Keyboard::Down: return keys & down;
-    case sf::Keyboard::Escape: return keys & escape;
-    default: return false;
-    }
+std::string keysText(std::uint16_t keys) {
+    if (keys == 0) return "-";
+    std::string text;
+    for (const KeyName& k : keyNames)
+        if (keys & k.key) text += (text.empty() ? "" : "+") + std::string(k.name);
+    return text;
 }
 
 const Segment* Script::at(std::int64_t iteration) const {
-    const auto after = std::upper_bound(
-        segments.begin(), segments.end(), iteration,
-        [](std::int64_t i, const Segment& s) { return i < s.firstIteration; });
+    const auto after =
+        std::upper_bound(segments.begin(), segments.end(), iteration,
+                         [](std::int64_t i, const Segment& s) { return i < s.firstIteration; });
     if (after == segments.begin()) return nullptr;
     const Segment& s = *(after - 1);
     return iteration < s.firstIteration + s.count ? &s : nullptr;
@@ -96,8 +91,7 @@ std::optional<ScriptError> parseScript(std::istream& in, Script& script) {
         Segment segment{script.iterations, 0, 0};
         if (auto error = parseCount(countField, segment.count))
             return ScriptError{lineNumber, *error};
-        if (auto error = parseKeys(keysField, segment.keys))
-            return ScriptError{lineNumber, *error};
+        if (auto error = parseKeys(keysField, segment.keys)) return ScriptError{lineNumber, *error};
         script.segments.push_back(segment);
         script.iterations += segment.count;
     }

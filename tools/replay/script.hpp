@@ -2,8 +2,6 @@
 // of key names, held for the next COUNT iterations of the frame loop.
 #pragma once
 
-#include <SFML/Window/Keyboard.hpp>
-
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -44,8 +42,8 @@ struct ScriptError {
     std::string message;
 };
 
-// Whether `keys` hold the keyboard key (Space, Return, BackSpace, arrows, Escape).
-bool holdsKey(std::uint16_t keys, sf::Keyboard::Key key);
+// The keys as a script writes them: "-", or names joined by "+".
+std::string keysText(std::uint16_t keys);
 
 // Parses a whole script; on the first malformed line returns its error.
 std::optional<ScriptError> parseScript(std::istream& in, Script& script);

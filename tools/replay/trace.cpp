@@ -2,12 +2,12 @@
 // tool's contract: tests and tools read them. Add fields; rename none.
 #include "trace.hpp"
 
-#include "play.hpp"
-#include "screens.hpp"
-#include "shell.hpp"
-
 #include <charconv>
 #include <cstdio>
+
+#include "game.hpp"
+#include "screens.hpp"
+#include "sound.hpp"
 
 namespace {
 
@@ -22,12 +22,38 @@ public:
         fresh_ = true;
         return *this;
     }
-    Json& open() { comma(); out += '{'; fresh_ = true; return *this; }
-    Json& close() { out += '}'; fresh_ = false; return *this; }
-    Json& openArray() { comma(); out += '['; fresh_ = true; return *this; }
-    Json& closeArray() { out += ']'; fresh_ = false; return *this; }
-    Json& value(bool b) { comma(); out += b ? "true" : "false"; return *this; }
-    Json& value(long long n) { comma(); out += std::to_string(n); return *this; }
+    Json& open() {
+        comma();
+        out += '{';
+        fresh_ = true;
+        return *this;
+    }
+    Json& close() {
+        out += '}';
+        fresh_ = false;
+        return *this;
+    }
+    Json& openArray() {
+        comma();
+        out += '[';
+        fresh_ = true;
+        return *this;
+    }
+    Json& closeArray() {
+        out += ']';
+        fresh_ = false;
+        return *this;
+    }
+    Json& value(bool b) {
+        comma();
+        out += b ? "true" : "false";
+        return *this;
+    }
+    Json& value(long long n) {
+        comma();
+        out += std::to_string(n);
+        return *this;
+    }
     Json& value(int n) { return value(static_cast<long long>(n)); }
     Json& value(double d) {
         comma();
@@ -45,9 +71,21 @@ public:
         out.append(buffer, result.ptr);
         return *this;
     }
-    Json& null() { comma(); out += "null"; return *this; }
-    Json& value(const std::string& s) { comma(); string(s); return *this; }
-    Json& value(const char* s) { comma(); string(s); return *this; }
+    Json& null() {
+        comma();
+        out += "null";
+        return *this;
+    }
+    Json& value(const std::string& s) {
+        comma();
+        string(s);
+        return *this;
+    }
+    Json& value(const char* s) {
+        comma();
+        string(s);
+        return *this;
+    }
 
 private:
     bool fresh_ = true;
@@ -93,36 +131,14 @@ private:
         }
         if (in(c, 0xf0, 0xf4)) {
             const unsigned low = c == 0xf0 ? 0x90 : 0x80, high = c == 0xf4 ? 0x8f : 0xbf;
-            return in(byte(1), low, high) && in(byte(2), 0x80, 0xbf) && in(byte(3), 0x80, 0xbf)
-                       ? 4
-                       : 0;
+            return in(byte(1), low, high) && in(byte(2), 0x80, 0xbf) && in(byte(3), 0x80, 0xbf) ? 4
+                                                                                                : 0;
         }
         return 0;
     }
 };
 
-// The looks are stacked 32 px apart in the bar picture.
-int lookOf(const sf::Sprite& bar) { return bar.getTextureRect().top / 32; }
-
-}  // namespace
-
-const char* phaseName(const Game& game) {
-    if (game.iteration < 0) return "startup";
-    if (game.inDeathSequence) return "death";
-    if (!game.waitingToStart) return "run";
-    return game.inMainMenu ? "menu" : "settings";
-}
-
-std::string traceLine(const Game& game, const PictureInfo& info) {
-    Json j;
-    j.open();
-    j.key("picture").value(info.picture);
-    j.key("time").value(info.timeUs);
-    if (info.seconds >= 0.0) j.key("t").value(info.seconds);
-    if (info.lateUs >= 0) j.key("lateUs").value(info.lateUs);
-    j.key("iteration").value(static_cast<long long>(game.iteration));
-    j.key("phase").value(phaseName(game));
-
+void writeCraftAndFlight(Json& j, const Game& game) {
     const sf::Vector2f position = game.craft.getPosition();
     j.key("craft").open();
     j.key("x").value(position.x);
@@ -140,20 +156,26 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
     j.key("inMainMenu").value(game.inMainMenu);
     j.key("score").value(static_cast<long long>(game.score));
     j.key("scoreText").value(game.scoreText.getString().toAnsiString());
+}
+
+void writeSettings(Json& j, const Game& game) {
     j.key("difficulty").value(static_cast<int>(game.difficulty));
     j.key("selectedRow").value(static_cast<int>(game.selectedRow));
     j.key("difficultyChoice").value(static_cast<int>(game.difficultyChoice));
     j.key("sfxLevel").value(static_cast<int>(game.sfxLevel));
     j.key("musicLevel").value(static_cast<int>(game.musicLevel));
+}
 
-    const ObstacleField* field = game.field.get();
+// The field's rows, swing, ground and hammers; null while there is no field
+// (the loading screen).
+void writeField(Json& j, const ObstacleField* field) {
     j.key("rows").openArray();
     for (int row = 0; row < 3 && field; ++row) {
         j.open();
         j.key("leftX").value(field->leftBars[row].getPosition().x);
         j.key("rightX").value(field->rightBars[row].getPosition().x);
         j.key("y").value(field->leftBars[row].getPosition().y);
-        j.key("look").value(lookOf(field->leftBars[row]));
+        j.key("look").value(barLookOf(field->leftBars[row]));
         j.key("counted").value(field->rowCounted[row]);
         j.close();
     }
@@ -173,17 +195,16 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
         }
         j.closeArray();
     } else {
-        j.key("swingAngle").null();
-        j.key("swingRising").null();
-        j.key("groundY").null();
-        j.key("fallSpeed").null();
-        j.key("hammers").null();
+        for (const char* name : {"swingAngle", "swingRising", "groundY", "fallSpeed", "hammers"})
+            j.key(name).null();
     }
-    j.key("lastScore").value(static_cast<long long>(lastScore));
-    j.key("scoredThisFrame").value(scoredThisFrame);
+    j.key("lastScore").value(static_cast<long long>(field ? field->lastScore : 0));
+    j.key("scoredThisFrame").value(field && field->scoredThisFrame);
+}
 
+void writeSound(Json& j, const Game& game) {
     j.key("sounds").openArray();
-    for (const char* sound : info.sounds) j.value(sound);
+    for (Effect effect : game.log.sounds) j.value(effectName(effect));
     j.closeArray();
     j.key("volumes").open();
     j.key("sfx").value(game.sfxVolume);
@@ -192,7 +213,9 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
     j.key("audioAvailable").value(game.audioAvailable);
     j.key("musicPlaying")
         .value(game.audioAvailable && game.backgroundMusic.getStatus() == sf::SoundSource::Playing);
+}
 
+void writeScores(Json& j, const Game& game) {
     j.key("bestScores").openArray();
     for (std::int32_t best : game.bestScores) j.value(static_cast<long long>(best));
     j.closeArray();
@@ -205,9 +228,9 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
         j.value(*game.newHighScore);
     else
         j.null();
-    j.key("hintString").value(game.hintString);
-    j.key("windowOpen").value(game.window.isOpen());
+}
 
+void writeTexts(Json& j, const Game& game) {
     j.key("texts").open();
     for (const auto& [name, text] : namedTexts(game)) {
         const sf::Color c = text->getFillColor();
@@ -225,9 +248,29 @@ std::string traceLine(const Game& game, const PictureInfo& info) {
         j.close();
     }
     j.close();
+}
 
+}  // namespace
+
+std::string traceLine(const Game& game, const PictureInfo& info) {
+    Json j;
+    j.open();
+    j.key("picture").value(info.picture);
+    j.key("time").value(info.timeUs);
+    if (info.seconds >= 0.0) j.key("t").value(info.seconds);
+    if (info.lateUs >= 0) j.key("lateUs").value(info.lateUs);
+    j.key("iteration").value(static_cast<long long>(game.iteration));
+    j.key("phase").value(phaseName(game));
+    writeCraftAndFlight(j, game);
+    writeSettings(j, game);
+    writeField(j, game.field.get());
+    writeSound(j, game);
+    writeScores(j, game);
+    j.key("hintString").value(game.hintString);
+    j.key("windowOpen").value(game.window.isOpen());
+    writeTexts(j, game);
     j.key("draws").openArray();
-    for (const char* name : info.draws) j.value(name);
+    for (const char* name : game.log.draws) j.value(name);
     j.closeArray();
     j.close();
     return j.out;

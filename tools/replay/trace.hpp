@@ -3,21 +3,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 struct Game;
 
 struct PictureInfo {
-    long long picture;                    // 0-based count of displays
-    long long timeUs;                     // the game's clock at this display
-    std::vector<const char*> sounds;      // effects started since the last picture
-    std::vector<const char*> draws;       // what was drawn into this picture, in order
+    long long picture = 0;  // 0-based count of displays
+    long long timeUs = 0;   // the game's clock at this display
     // On the real clock only (--realtime), else negative and left out:
-    double seconds = -1.0;                // "t": seconds since the tool started, at this display
-    long long lateUs = -1;                // "lateUs": how far past its deadline it came (our pacer)
+    double seconds = -1.0;  // "t": seconds since the tool started, at this display
+    long long lateUs = -1;  // "lateUs": how far past its deadline it came (our pacer)
 };
 
-// "startup", "menu", "settings", "run" or "death".
-const char* phaseName(const Game& game);
-
+// The picture's line: the game's state, what was drawn into the picture and
+// the effects started since the last one (the game's picture log).
 std::string traceLine(const Game& game, const PictureInfo& info);

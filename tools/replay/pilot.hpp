@@ -7,8 +7,8 @@
 #include <string>
 
 struct PilotRun {
-    std::string script;   // the whole run as a replay script
-    int score = 0;        // the score when the pilot stopped
+    std::string script;  // the whole run as a replay script
+    int score = 0;       // the score when the pilot stopped
     long long iterations = 0;
     bool died = false;
 };

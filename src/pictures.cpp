@@ -1,0 +1,211 @@
+// Pictures. See pictures.hpp.
+//
+// On Mesa's software renderer a frame's cost is the pixels it fills, and the
+// backdrop and the overlay each cover the screen. The overlay is a frame
+// round the shaft: opaque at the sides, clear in the middle. So only the
+// overlay's columns that show anything are kept (packed side by side in
+// overlayTexture), the opaque ones drawn without blending, and only the
+// backdrop's columns that the overlay does not hide are drawn, without
+// blending where the backdrop is opaque. Each gives the very pixels the
+// whole pictures would; pictures of other shapes are drawn whole.
+#include "pictures.hpp"
+
+#include <SFML/OpenGL.hpp>
+#include <cstring>
+
+#include "game.hpp"
+
+void clearWindow(Game& game) {
+    game.window.clear(sf::Color(0, 0, 0, 255));
+    game.log.draws.clear();
+}
+
+void drawItem(Game& game, const sf::Drawable& item, const char* name) {
+    game.window.draw(item, sf::RenderStates::Default);
+    game.log.draws.push_back(name);
+}
+
+namespace {
+
+void drawPart(Game& game, const PicturePart& part, const sf::Sprite& whole) {
+    sf::RenderStates states(whole.getTransform());
+    states.blendMode = part.blend;
+    game.window.draw(part.sprite, states);
+}
+
+void drawBackdropParts(Game& game) { drawPart(game, game.backdropPart, game.backdropSprite); }
+
+void drawOverlayParts(Game& game) {
+    for (const PicturePart& part : game.overlayParts) drawPart(game, part, game.overlaySprite);
+}
+
+// What a column of a picture shows.
+enum class Column { clear, mixed, opaque };
+
+std::vector<Column> columnsOf(const sf::Image& picture) {
+    const sf::Vector2u size = picture.getSize();
+    std::vector<Column> columns(size.x, Column::clear);
+    // SFML complains when asked for the pixels of a picture that failed to load.
+    if (size.x == 0 || size.y == 0) return columns;
+    const sf::Uint8* pixels = picture.getPixelsPtr();
+    // Row by row, the way the pixels lie in memory.
+    std::vector<bool> anyShown(size.x, false), allOpaque(size.x, true);
+    for (std::size_t i = 0; i < std::size_t{size.x} * size.y; ++i) {
+        const sf::Uint8 alpha = pixels[i * 4 + 3];
+        const std::size_t x = i % size.x;
+        if (alpha != 0) anyShown[x] = true;
+        if (alpha != 255) allOpaque[x] = false;
+    }
+    for (unsigned x = 0; x < size.x; ++x)
+        columns[x] = allOpaque[x] ? Column::opaque : anyShown[x] ? Column::mixed : Column::clear;
+    return columns;
+}
+
+struct ColumnRun {
+    int left, width;
+    bool opaque;
+};
+
+// Runs of columns that show something, opaque ones apart from the rest.
+// Runs of the same kind closer than a few columns are one: a part costs a
+// draw of its own.
+std::vector<ColumnRun> shownRuns(const std::vector<Column>& columns) {
+    std::vector<ColumnRun> runs;
+    for (int x = 0; x < static_cast<int>(columns.size()); ++x) {
+        if (columns[x] == Column::clear) continue;
+        const bool opaque = columns[x] == Column::opaque;
+        if (!runs.empty() && runs.back().opaque == opaque &&
+            x - (runs.back().left + runs.back().width) < 32 &&
+            (!opaque || runs.back().left + runs.back().width == x))
+            runs.back().width = x + 1 - runs.back().left;
+        else
+            runs.push_back({x, 1, opaque});
+    }
+    return runs;
+}
+
+}  // namespace
+
+void drawBackdrop(Game& game) {
+    drawBackdropParts(game);
+    game.log.draws.push_back("backdropSprite");
+}
+
+void drawOverlay(Game& game) {
+    drawOverlayParts(game);
+    game.log.draws.push_back("overlaySprite");
+}
+
+void drawField(Game& game) {
+    game.field->draw(game.window, game.difficulty);
+    game.log.draws.push_back("field");
+}
+
+void loadIcon(Game& game, const char* path) {
+    game.iconImage.loadFromFile(path);
+    // The window takes a 34 x 34 icon. Anything else (a missing picture, a
+    // picture of another size) is skipped rather than read past its end.
+    const sf::Vector2u size = game.iconImage.getSize();
+    if (size.x == 34 && size.y == 34) game.window.setIcon(34, 34, game.iconImage.getPixelsPtr());
+}
+
+void loadCraftPicture(Game& game, const char* path) {
+    game.craftTexture.loadFromFile(path);
+    // The trace names the file without its folder.
+    const char* slash = std::strrchr(path, '/');
+    game.craftImage = slash ? slash + 1 : path;
+}
+
+void loadBackdropAndOverlay(Game& game) {
+    // One picture's pixels at a time, each let go as soon as its texture
+    // holds them: two screen-sized pictures decoded at once would be the
+    // game's peak of memory. The overlay comes first, as its packed texture
+    // is the smaller one to keep while the backdrop is decoded.
+    std::vector<Column> overlayColumns;
+    std::vector<ColumnRun> runs;
+    sf::Vector2u size;
+    bool packed = false;  // overlayTexture holds the shown runs side by side
+    {
+        sf::Image parts;
+        {
+            sf::Image overlay;
+            overlay.loadFromFile("data/B1.png");
+            size = overlay.getSize();
+            overlayColumns = columnsOf(overlay);
+            runs = shownRuns(overlayColumns);
+            int shownWidth = 0;
+            for (const ColumnRun& run : runs) shownWidth += run.width;
+            packed = !runs.empty() && shownWidth * 4 <= static_cast<int>(size.x) * 3;
+            if (!packed) {
+                if (size.x > 0 && size.y > 0) game.overlayTexture.loadFromImage(overlay);
+            } else {
+                parts.create(static_cast<unsigned>(shownWidth), size.y, sf::Color::Transparent);
+                int packedX = 0;
+                for (const ColumnRun& run : runs) {
+                    parts.copy(overlay, static_cast<unsigned>(packedX), 0,
+                               sf::IntRect(run.left, 0, run.width, static_cast<int>(size.y)));
+                    packedX += run.width;
+                }
+            }
+        }
+        if (packed) game.overlayTexture.loadFromImage(parts);
+    }
+    std::vector<Column> backdropColumns;
+    sf::Vector2u backdropSize;
+    {
+        sf::Image backdrop;
+        // A picture that failed to load leaves its texture empty, and SFML
+        // has said so once already.
+        if (backdrop.loadFromFile("data/B0.png")) game.backdropTexture.loadFromImage(backdrop);
+        backdropColumns = columnsOf(backdrop);
+        backdropSize = backdrop.getSize();
+    }
+    game.backdropSprite.setTexture(game.backdropTexture);
+    game.overlaySprite.setTexture(game.overlayTexture);
+
+    game.overlayParts.clear();
+    if (!packed) {
+        game.overlayParts.push_back({sf::Sprite(game.overlayTexture), sf::BlendAlpha});
+    } else {
+        int packedX = 0;
+        for (const ColumnRun& run : runs) {
+            sf::Sprite part(game.overlayTexture,
+                            sf::IntRect(packedX, 0, run.width, static_cast<int>(size.y)));
+            part.setPosition(static_cast<float>(run.left), 0.0f);
+            game.overlayParts.push_back({part, run.opaque ? sf::BlendNone : sf::BlendAlpha});
+            packedX += run.width;
+        }
+    }
+
+    // The backdrop between the outermost columns the overlay hides, when
+    // the two are of a size; else all of it.
+    int left = 0, right = static_cast<int>(backdropSize.x);
+    if (backdropSize == size) {
+        while (left < right && overlayColumns[left] == Column::opaque) ++left;
+        while (right > left && overlayColumns[right - 1] == Column::opaque) --right;
+    }
+    bool opaque = left < right;
+    for (int x = left; x < right; ++x) opaque = opaque && backdropColumns[x] == Column::opaque;
+    sf::Sprite part(game.backdropTexture,
+                    sf::IntRect(left, 0, right - left, static_cast<int>(backdropSize.y)));
+    part.setPosition(static_cast<float>(left), 0.0f);
+    game.backdropPart = {part, opaque ? sf::BlendNone : sf::BlendAlpha};
+}
+
+// The software renderer compiles its code for each new way of drawing
+// (texture, filter, blending) on first use; in the frame loop that would make
+// a frame late. None of this is logged: it is in no picture.
+void warmUpDrawing(Game& game, const std::vector<const sf::Drawable*>& texts) {
+    sf::RenderWindow& window = game.window;
+    drawBackdropParts(game);
+    // Hard: the hammers too.
+    game.field->draw(window, 2);
+    window.draw(game.craft, sf::RenderStates::Default);
+    drawOverlayParts(game);
+    for (const sf::Drawable* text : texts) window.draw(*text, sf::RenderStates::Default);
+    // The compiling happens as the draws are made; the drawing itself is
+    // finished here, not in the first frame's budget.
+    glFinish();
+    window.clear(sf::Color(0, 0, 0, 255));
+    window.draw(game.loadingText, sf::RenderStates::Default);
+}
