@@ -31,7 +31,7 @@ long long framesOf(const std::string& script) {
     return n;
 }
 
-bool write(const std::string& path, const std::string& text) {
+bool writeScript(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
     return static_cast<bool>(out);
@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
     std::string session;
     while (framesOf(session) < sessionFrames) session += round;
 
-    const bool ok = write(dir + "/menu.txt", std::to_string(runFrames) + " -\n") &&
-                    write(dir + "/run.txt", run.script) && write(dir + "/session.txt", session);
+    const bool ok = writeScript(dir + "/menu.txt", std::to_string(runFrames) + " -\n") &&
+                    writeScript(dir + "/run.txt", run.script) &&
+                    writeScript(dir + "/session.txt", session);
     std::printf("run: %lld frames, score %d; session: %lld frames\n", framesOf(run.script),
                 run.score, framesOf(session));
     return ok ? 0 : 1;
