@@ -5,7 +5,7 @@
 #include "scorefile.hpp"
 
 void readScoreFile(Game& game) {
-    readScoreFileLines(defaultScoreFilePath, game.bestScoreLines);
+    readScoreFileLines(game.scoreFile, game.bestScoreLines);
     for (int d = 0; d < 3; ++d) game.bestScoreTexts[d].setString(game.bestScoreLines[d]);
     for (int d = 0; d < 3; ++d)
         game.bestScores[d] = parseBestScore(game.bestScoreLines[d], game.bestScores[d]);
@@ -27,4 +27,4 @@ void recordRunScore(Game& game) {
     }
 }
 
-void writeScoreFile(Game& game) { rewriteScoreFile(defaultScoreFilePath, game.bestScoreLines); }
+void writeScoreFile(Game& game) { rewriteScoreFile(game.scoreFile, game.bestScoreLines); }

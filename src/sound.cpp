@@ -43,16 +43,16 @@ void startAudio(Game& game) {
     // OpenAL: no play, no volume.
     game.audioAvailable = alcGetCurrentContext() != nullptr;
 
-    game.backgroundMusic.openFromFile("data/background.ogg");
+    game.backgroundMusic.openFromFile(assetPath(game, "background.ogg"));
     if (game.audioAvailable) {
         game.backgroundMusic.play();
         game.backgroundMusic.setLoop(true);
         waitUntilHeard(game.backgroundMusic);
     }
 
-    game.pointBuffer.loadFromFile("data/sfx_point.ogg");
-    game.hitBuffer.loadFromFile("data/sfx_hit.ogg");
-    game.flipBuffer.loadFromFile("data/sfx_flip.ogg");
+    game.pointBuffer.loadFromFile(assetPath(game, "sfx_point.ogg"));
+    game.hitBuffer.loadFromFile(assetPath(game, "sfx_hit.ogg"));
+    game.flipBuffer.loadFromFile(assetPath(game, "sfx_flip.ogg"));
     if (game.audioAvailable) {
         game.hitSound.setBuffer(game.hitBuffer);
         game.pointSound.setBuffer(game.pointBuffer);

@@ -99,8 +99,12 @@ TEST(ScoreFileRewrite, ReadsBackAsTheLinesItWasMadeFrom) {
 
 // ---------------------------------------------------------------- whole runs
 
+// The scratch folder's data/ is the game's even where a case takes it away:
+// the replay tool, started from its build tree, would otherwise find the
+// source tree's data folder and its score file.
 Replay runWithData(const std::string& script, const std::function<void(const fs::path&)>& prepare) {
-    return runReplay(script, {[&](const fs::path& dir) { prepare(dir / "data"); }, {}, {}});
+    return runReplay(
+        script, {[&](const fs::path& dir) { prepare(dir / "data"); }, {}, {}, {"--data", "data"}});
 }
 
 bool drawsNewHighScore(const Replay& r) {
