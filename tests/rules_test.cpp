@@ -5,6 +5,12 @@
 // tumble; the ends of every settings row. tools/mutation_survey.py makes
 // such changes one at a time and runs these tests (and the others that hold
 // rules) against each.
+#include "play.hpp"
+#include "screens.hpp"
+#include "shell.hpp"
+#include "support.hpp"
+#include "virtual_platform.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +18,6 @@
 #include <memory>
 #include <sstream>
 #include <vector>
-
-#include "play.hpp"
-#include "screens.hpp"
-#include "shell.hpp"
-#include "support.hpp"
-#include "virtual_platform.hpp"
 
 namespace {
 
