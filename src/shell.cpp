@@ -223,12 +223,17 @@ void startUp(Game& game) {
     game.bestScoresChanged = false;
 }
 
+namespace {
+
+// The frame loop, until the window is closed.
 void runFrameLoop(Game& game) {
     while (game.window.isOpen()) {
         ++game.iteration;
         runFrame(game);
     }
 }
+
+}  // namespace
 
 int runGame(Game& game) {
     startUp(game);

@@ -15,9 +15,10 @@ const char* effectName(Effect effect) {
     return "?";
 }
 
-float volumeForLevel(std::int16_t level) { return 25.0f * static_cast<float>(level); }
-
 namespace {
+
+// A volume step 0..4 as the percentage SFML takes: 0, 25, 50, 75, 100.
+float volumeForLevel(std::int16_t level) { return 25.0f * static_cast<float>(level); }
 
 // sf::Music::play only starts the library's streaming thread, which decodes
 // the first seconds of the piece before it starts the OpenAL source; the
