@@ -2,13 +2,14 @@
 # Vantrel asset generator: draws every picture (backdrop, overlay, bars,
 # craft, hammer, ground, icon) and synthesises every sound (music loop and
 # three effects) procedurally, then copies the one outside file, the font.
-# Style: a dusky indigo industrial shaft lit by cold neon tubes, with
-# signage-like lit panels. The dark steel keeps coloured HUD texts readable;
-# the lit tubes, the vent grille and the sign plate sit exactly where the
-# game draws its black/blue texts, so they double as the light those texts
-# need (see tools/check_contrast.py).
+# Style: a dark indigo industrial shaft, riveted steel, a few warm lamps.
+# During a run the bars and hammers must be what the eye finds, so the
+# backdrop stays dark and low in contrast, with nothing long and horizontal.
+# The menus still need light behind their black and blue texts: that light is
+# the console's lit glass and the enamel sign, each inside its frame (see
+# tools/check_contrast.py for the figures).
 #
-# Run from the repo root:  /usr/bin/python3 tools/make_assets.py [--out DIR]
+# Run from the repo root:  /usr/bin/python3 tools/make_assets.py [--out DIR] [--icons DIR]
 # Deterministic: fixed seeds; oggenc gets a fixed stream serial.
 
 import argparse
@@ -31,24 +32,53 @@ FONT_PKG = "fonts-opendin"
 FONT_FILE = "/usr/share/fonts/truetype/opendin/OSP-DIN.ttf"
 FONT_LICENSE = "/usr/share/doc/fonts-opendin/copyright"
 
-# Palette (sRGB)
-INK = (13, 11, 27)          # deepest shaft shadow
-STEEL = (24, 21, 44)        # back-wall plates
-SEAM = (34, 30, 60)         # plate seams
-TUBE = (236, 246, 255)      # neon tube core (cold white)
-TUBE_RIM = (120, 200, 235)  # tube edge tint
+# Palette (sRGB). The shaft is dark indigo steel; its only light parts are the
+# console's sight glasses, meters and lamps and the instruction sign, each
+# inside its frame.
 CYAN = (60, 220, 255)
-MAGENTA = (235, 60, 200)
 AMBER = (255, 170, 40)
+GLOW = (214, 246, 252)          # lit meters and lamps: cold, pale, unsaturated
+GAUGE_GLOW = (180, 212, 218)    # the sight glasses, dimmer as they are larger
+GLOW_EDGE = (128, 178, 192)     # their rims, still light enough for blue text
+READOUT = (106, 118, 130)       # the readout window's frosted glass
+GLASS = (4, 5, 12)              # the console screen, darker than the wall
 
-# Light features of the backdrop, in view pixels (y0, y1) — see the header.
-GANTRY_TUBES = [(372, 382), (386, 388), (398, 400), (420, 428), (430, 432), (440, 442), (454, 458)]
-GRILLE_ROWS = (479, 531)
-GRILLE_SLOTS = [(832, 838), (860, 880), (884, 892), (908, 914), (932, 940),
-                (956, 964), (980, 984), (1000, 1008), (1028, 1032)]
-SIGN = (680, 662, 1120, 757)        # lit sign plate x0, y0, x1, y1 (exclusive)
-SIGN_LEDGE = 783                    # the ledge under the sign ends here
-LEDGE = (84, 82, 100)
+# Where the texts stand decides where the scenery may be light. The main menu,
+# the settings screen and the death picture share the middle of the screen:
+# the settings rows (blue or black) need light behind them, the best scores,
+# labels and titles (white, yellow, green) need dark, and the red texts need
+# near-black (or near-white) under nearly every glyph. So the console keeps
+# its glass black and lights only what lies between the other texts' glyphs:
+CONSOLE = (590, 150, 1270, 600)     # housing x0, y0, x1, y1 (exclusive)
+READOUT_WINDOW = (815, 350, 1017, 458)  # frosted glass behind the upper two rows
+GAUGE = (860, 352, 903, 469)        # sight glass between labels and scores
+GAUGE2 = (967, 352, 1012, 456)      # its twin right of where short scores end
+GAUGE_NECK = (866, 469, 891, 532)   # in the word space of "You died"
+STRIP = (820, 376, 996, 389)        # lit strip between the first two score lines
+LAMP_ROW = (456, 469)               # indicator lamps under the readout window
+METER_ROWS = (470, 532)             # level meters: lit from y 531 upwards
+METER_X0, METER_PITCH, METER_WIDTH = 701, 4, 3
+SIGN = (688, 660, 1067, 758)        # the instruction sign behind the black lines
+SIGN_LEDGE = (688, 758, 1067, 783)  # its steel shelf, under the lower line's feet
+SIGN_PLATE = (124, 110, 86)         # ochre enamel: luminance 0.16, black text 4.2:1
+LEDGE = (98, 92, 82)                # luminance 0.11: black text still 3.2:1 on it
+LAMP_SLOTS = list(range(826, 856, 10)) + list(range(906, 1016, 10))
+METER_SLOTS = [x for x in range(METER_X0, 1060, METER_PITCH)
+               if not GAUGE_NECK[0] - METER_WIDTH < x < GAUGE_NECK[2]]
+# Which lamps and meters are lit: only where the settings rows' glyphs have
+# no stroke of "You died", "HARD:" or a best score over them, mostly inside
+# the bowls and gaps of "You died". tools/fit_console.py chooses them; run it
+# again when the texts or the console move.
+LAMPS_LIT = [836, 846]
+METER_LEVELS = {                    # x of a lit meter: the y it is lit up to
+    829: 479, 833: 479, 837: 484, 849: 479, 861: 484, 909: 497, 913: 497,
+    933: 484, 937: 497, 953: 484, 957: 484, 961: 479, 977: 479, 981: 479,
+    1001: 479, 1005: 479, 1025: 497, 1029: 497, 1033: 497,
+}
+SPACE_KEY = ["################", "#..............#", "#..............#",
+             "#..##########..#", "#..............#", "################"]
+MOUSE = [".######.", "####...#", "####...#", "####...#", "#......#", "#......#",
+         "#......#", ".######."]
 
 
 # ---------------------------------------------------------------- helpers
@@ -100,63 +130,279 @@ def pixel_art(rows, palette):
 
 
 # ---------------------------------------------------------------- pictures
+def glow(img, cx, cy, radius, rgb, strength):
+    """A soft round pool of light: alpha falls off with the square of distance."""
+    h, w = img.shape[:2]
+    x0, x1 = max(0, cx - radius), min(w, cx + radius + 1)
+    y0, y1 = max(0, cy - radius), min(h, cy + radius + 1)
+    yy, xx = np.mgrid[y0:y1, x0:x1]
+    d = np.hypot(xx - cx, yy - cy) / radius
+    a = (np.clip(1 - d, 0, 1) ** 2 * strength)[..., None]
+    region = img[y0:y1, x0:x1, :3]
+    img[y0:y1, x0:x1, :3] = region * (1 - a) + np.array(rgb, float) * a
+
+
+def disc(img, cx, cy, r, rgb):
+    yy, xx = np.mgrid[cy - r:cy + r + 1, cx - r:cx + r + 1]
+    inside = (xx - cx) ** 2 + (yy - cy) ** 2 <= r * r
+    img[cy - r:cy + r + 1, cx - r:cx + r + 1, :3][inside] = rgb
+
+
+def polar(cx, cy, r, degrees):
+    """The whole pixel at distance r and angle `degrees` (clockwise from +x)."""
+    t = np.radians(degrees)
+    return int(round(cx + r * np.cos(t))), int(round(cy + r * np.sin(t)))
+
+
+def bevel(img, x0, y0, x1, y1, fill, light, dark, t=2):
+    """A raised steel plate: fill, lit top and left edges, shaded bottom and right."""
+    rect(img, x0, y0, x1, y1, fill)
+    rect(img, x0, y0, x1, y0 + t, light)
+    rect(img, x0, y0, x0 + t, y1, light)
+    rect(img, x0, y1 - t, x1, y1, dark)
+    rect(img, x1 - t, y0, x1, y1, dark)
+
+
+def rivet(img, x, y, rgb=(70, 66, 104)):
+    rect(img, x, y, x + 3, y + 3, rgb)
+    rect(img, x + 2, y + 2, x + 3, y + 3, (16, 14, 30))
+
+
+def pipe(img, x0, x1, lit, flange_every, flange_at):
+    """A vertical pipe the height of the shaft, shaded as a cylinder lit from
+    the left, with bolted flanges."""
+    w = x1 - x0
+    for i in range(w):
+        u = (i + 0.5) / w
+        shade = np.sin(np.pi * min(1.0, u * 1.25)) ** 1.5    # highlight left of centre
+        rect(img, x0 + i, 0, x0 + i + 1, H, tuple(8 + c * (0.2 + 0.8 * shade) for c in lit))
+    for y in range(flange_at, H, flange_every):
+        rect(img, x0 - 3, y, x1 + 3, y + 6, (34, 31, 60))
+        rect(img, x0 - 3, y, x1 + 3, y + 1, (58, 54, 94))
+        for bx in range(x0 - 1, x1 + 1, 6):
+            rect(img, bx, y + 2, bx + 2, y + 4, (76, 72, 110))
+
+
+def girder(img, x0, x1):
+    """A vertical I-beam of the shaft's frame with riveted flanges."""
+    rect(img, x0, 0, x1, H, (17, 15, 33))
+    rect(img, x0 + 9, 0, x1 - 9, H, (13, 12, 26))              # the web, set back
+    for fx in (x0, x1 - 7):
+        rect(img, fx, 0, fx + 7, H, (30, 27, 54))
+        rect(img, fx, 0, fx + 1, H, (46, 42, 76))
+        for y in range(14, H, 32):
+            rivet(img, fx + 2, y, (52, 48, 84))
+    for y in range(90, H, 240):                                # stiffener plates
+        rect(img, x0 + 9, y, x1 - 9, y + 4, (26, 24, 48))
+
+
+def lamp(img, x, y):
+    """A caged bulkhead lamp with an amber bulb and the pool of light it throws."""
+    glow(img, x + 7, y + 6, 80, (255, 170, 80), 0.16)
+    rect(img, x, y, x + 14, y + 12, (34, 30, 56))
+    rect(img, x + 2, y + 2, x + 12, y + 10, (255, 186, 110))
+    rect(img, x + 3, y + 3, x + 11, y + 5, (255, 222, 170))
+    for bx in (x + 5, x + 9):                                  # the cage
+        rect(img, bx, y + 1, bx + 1, y + 11, (40, 34, 48))
+    rect(img, x + 1, y + 6, x + 13, y + 7, (40, 34, 48))
+
+
+def pictogram(img, x, y, rows, rgb, scale=2):
+    """Paint a small stencil (strings of '#' and '.') at scale."""
+    for j, row in enumerate(rows):
+        for i, ch in enumerate(row):
+            if ch == "#":
+                rect(img, x + i * scale, y + j * scale, x + (i + 1) * scale, y + (j + 1) * scale, rgb)
+
+
+UP_ARROW = ["....##....", "...####...", "..######..", ".########.", "...####...",
+            "...####...", "...####...", "...####..."]
+HAZARD = ["....#....", "...#.#...", "...#.#...", "..#.#.#..", "..#.#.#..",
+          ".#.....#.", ".#..#..#.", "#########"]
+
+
 def make_backdrop(path):
-    """B0: the dark shaft's back wall, a neon gantry and a lit sign plate."""
+    """B0: the shaft seen from the front: far wall, frame, pipes, lamps, the
+    console and the instruction sign. Everything dark but the console's lit
+    glass and the sign, so that the bars and hammers are what the eye finds."""
     rng = np.random.default_rng(11)
-    img = canvas(W, H, INK + (255,))
-    vgrad(img, 0, 0, W, H, (12, 10, 26), (22, 15, 36))
-    # back-wall plates: a grid of slightly lighter panels with dark seams
-    for px in range(WALL_L - 40, WALL_R + 40, 172):
-        for py in range(-30, H, 210):
-            shade = 1.0 + 0.08 * rng.standard_normal()
-            col = tuple(np.clip(np.array(STEEL) * shade, 0, 255) * 0.8)
-            rect(img, px + 3, py + 3, px + 169, py + 207, col, 150)
-            rect(img, px, py, px + 172, py + 2, SEAM)
-            rect(img, px, py, px + 2, py + 210, SEAM)
-            for bx, by in ((px + 10, py + 10), (px + 160, py + 10), (px + 10, py + 198), (px + 160, py + 198)):
-                rect(img, bx, by, bx + 3, by + 3, SEAM)
-    # two distant pipes climbing the shaft
-    for cx in (330, 1625):
-        hgrad(img, cx - 14, 0, cx, H, (20, 18, 40), (40, 36, 70))
-        hgrad(img, cx, 0, cx + 14, H, (40, 36, 70), (16, 14, 32))
-        for y in range(40, H, 140):
-            rect(img, cx - 17, y, cx + 17, y + 8, (30, 26, 52))
-    # the gantry: a steel beam across the shaft carrying neon tubes
-    g0, g1 = GANTRY_TUBES[0][0] - 8, GANTRY_TUBES[-1][1] + 4
-    rect(img, WALL_L, g0, WALL_R, g1, (18, 16, 34))
-    rect(img, WALL_L, g0, WALL_R, g0 + 2, SEAM)
-    rect(img, WALL_L, g1 - 2, WALL_R, g1, SEAM)
-    for y0, y1 in GANTRY_TUBES:
-        rect(img, WALL_L, y0, WALL_R, y1, TUBE)
-        if y1 - y0 >= 6:   # thicker tubes get a tinted rim
-            rect(img, WALL_L, y0, WALL_R, y0 + 1, TUBE_RIM)
-            rect(img, WALL_L, y1 - 1, WALL_R, y1, TUBE_RIM)
-    for x in range(WALL_L + 60, WALL_R, 230):   # tube clamps
-        rect(img, x, g0, x + 10, g1, (30, 27, 52))
-    # the vent grille hanging under the gantry: lit slots in a dark plate
-    gy0, gy1 = GRILLE_ROWS
-    rect(img, 814, gy0 - 6, 1054, gy1 + 6, (17, 15, 32))
-    rect(img, 814, gy0 - 6, 1054, gy0 - 4, SEAM)
-    rect(img, 814, gy1 + 4, 1054, gy1 + 6, SEAM)
-    for x0, x1 in GRILLE_SLOTS:
-        rect(img, x0, gy0, x1, gy1, TUBE)
-    # the lit sign plate (the "how to start" sign) with a magenta neon rim
-    x0, y0, x1, y1 = SIGN
-    rect(img, x0 - 6, y0 - 6, x1 + 6, y1 + 1, MAGENTA)
-    rect(img, x0 - 4, y0 - 4, x1 + 4, y1 + 1, (60, 20, 60))
-    vgrad(img, x0, y0, x1, y1, (244, 242, 236), (226, 228, 232))
-    for bx in (x0 + 8, x1 - 12):
-        for by in (y0 + 8, y1 - 12):
-            rect(img, bx, by, bx + 4, by + 4, (170, 170, 180))
-    # its grey steel ledge: light enough for black lettering that runs over
-    # the sign's edge, dark enough to keep a red line below it readable
-    rect(img, x0 - 6, y1 + 1, x1 + 6, SIGN_LEDGE, LEDGE)
-    rect(img, x0 - 6, SIGN_LEDGE - 2, x1 + 6, SIGN_LEDGE, (40, 38, 56))
-    for bx in range(x0 + 20, x1 - 10, 60):
-        rect(img, bx, y1 + 10, bx + 4, y1 + 14, (60, 58, 74))
-    # a thin cyan rule under the HUD
-    rect(img, WALL_L, 96, WALL_R, 98, (30, 90, 120))
+    img = canvas(W, H, (0, 0, 0, 255))
+    # far wall, fading into the dark above: the shaft goes on up out of sight
+    vgrad(img, 0, 0, W, H, (5, 5, 12), (14, 12, 27))
+    for i, px in enumerate(range(WALL_L - 60, WALL_R + 60, 150)):
+        for py in range(-135 * (i % 2), H, 270):
+            shade = 1.0 + 0.10 * rng.standard_normal()
+            rect(img, px + 2, py + 2, px + 148, py + 268, tuple(c * shade for c in (13, 12, 27)), 120)
+            rect(img, px, py, px + 150, py + 1, (4, 4, 10))
+            rect(img, px, py, px + 1, py + 270, (4, 4, 10))
+            rect(img, px + 1, py + 1, px + 150, py + 2, (18, 16, 34))
+    # buttresses of the far wall: broad, barely lighter, vertical
+    for bx in (500, 1400):
+        hgrad(img, bx, 0, bx + 20, H, (9, 8, 19), (16, 14, 30))
+        hgrad(img, bx + 20, 0, bx + 44, H, (16, 14, 30), (8, 7, 17))
+    # far lights: tiny and dim, so they read as far away; none near the texts
+    placed = 0
+    while placed < 26:
+        x, y = int(rng.integers(WALL_L + 80, WALL_R - 80)), int(rng.integers(110, 840))
+        if 540 < x < 1320:
+            continue
+        col = ((120, 150, 170), (150, 120, 90), (90, 140, 120))[placed % 3]
+        glow(img, x, y, 6, col, 0.25)
+        rect(img, x, y, x + 2, y + 2, tuple(c * 0.6 for c in col))
+        placed += 1
+    # the console hangs from two rods that go up out of sight
+    for hx in (652, 1206):
+        rect(img, hx, 0, hx + 6, CONSOLE[1], (18, 16, 34))
+        rect(img, hx + 1, 0, hx + 2, CONSOLE[1], (34, 31, 60))
+        rect(img, hx - 4, CONSOLE[1] - 10, hx + 10, CONSOLE[1], (28, 25, 48))
+    # the frame of the shaft: two I-beams close to the walls
+    girder(img, 312, 352)
+    girder(img, 1600, 1640)
+    # pipes: a bundle on the left, one big main on the right
+    pipe(img, 372, 394, (44, 40, 78), 230, 40)
+    pipe(img, 400, 412, (36, 34, 64), 190, 120)
+    pipe(img, 417, 423, (30, 28, 54), 160, 70)
+    pipe(img, 1528, 1566, (46, 42, 80), 260, 150)
+    # a dark red valve wheel on the big left pipe
+    disc(img, 383, 610, 15, (70, 26, 34))
+    disc(img, 383, 610, 12, (14, 10, 20))
+    for angle in range(0, 360, 45):
+        for r in range(3, 13):
+            x, y = polar(383, 610, r, angle)
+            rect(img, x, y, x + 2, y + 2, (86, 34, 42))
+    disc(img, 383, 610, 3, (104, 44, 50))
+    # a pressure gauge on the main: a small pale face, its scale and needle
+    disc(img, 1547, 330, 17, (40, 36, 64))
+    disc(img, 1547, 330, 13, (120, 118, 126))
+    disc(img, 1547, 330, 11, (96, 94, 104))
+    for angle in range(150, 400, 30):
+        x, y = polar(1547, 330, 9, angle)
+        rect(img, x - 1, y - 1, x + 1, y + 1, (30, 28, 40))
+    for r in range(10):
+        x, y = polar(1547, 330, r, -55)
+        rect(img, x, y, x + 2, y + 2, (150, 50, 50))
+    # cables down the right of the bundle, clipped every so often
+    for cx, sway in ((440, 3), (447, 5), (1500, 4)):
+        for y in range(H):
+            x = cx + int(round(sway * np.sin(y / 97.0 + cx)))
+            rect(img, x, y, x + 2, y + 1, (10, 9, 20))
+            rect(img, x, y, x + 1, y + 1, (24, 22, 44))
+        for y in range(60, H, 150):
+            rect(img, cx - 3, y, cx + 6, y + 4, (34, 31, 58))
+    # a service ladder on the right
+    for rx in (1452, 1480):
+        rect(img, rx, 0, rx + 3, H, (26, 24, 46))
+        rect(img, rx, 0, rx + 1, H, (40, 37, 68))
+    for y in range(8, H, 26):
+        rect(img, 1455, y, 1480, y + 2, (24, 22, 42))
+    # lamps on the beams: small warm pools, far apart
+    lamp(img, 325, 232)
+    lamp(img, 325, 690)
+    lamp(img, 1613, 470)
+    lamp(img, 1613, 930)
+    # painted marks on the far wall: shaft-up arrows and a hazard sign
+    pictogram(img, 470, 96, UP_ARROW, (36, 32, 30), 3)
+    pictogram(img, 1390, 606, UP_ARROW, (34, 30, 30), 3)
+    bevel(img, 1412, 170, 1448, 206, (40, 34, 30), (58, 50, 40), (22, 18, 22))
+    pictogram(img, 1417, 176, HAZARD, (118, 92, 40), 3)
+    console(img)
+    instruction_sign(img)
     save(img, path)
+
+
+def console(img):
+    """The monitor bay in the middle of the wall, behind the menus' texts."""
+    x0, y0, x1, y1 = CONSOLE
+    bevel(img, x0, y0, x1, y1, (30, 27, 52), (56, 52, 90), (16, 14, 30), 3)
+    for x in range(x0 + 24, x1 - 20, 64):
+        rivet(img, x, y0 + 4)
+        rivet(img, x, y1 - 7)
+    for y in range(y0 + 24, y1 - 20, 64):
+        rivet(img, x0 + 4, y)
+        rivet(img, x1 - 7, y)
+    gx0, gy0, gx1, gy1 = x0 + 13, y0 + 13, x1 - 13, y1 - 13
+    rect(img, gx0 - 3, gy0 - 3, gx1 + 3, gy1 + 3, (10, 9, 20))
+    rect(img, gx0, gy0, gx1, gy1, GLASS)
+    for y in range(gy0, gy1, 3):                               # scan lines
+        rect(img, gx0, y, gx1, y + 1, (6, 7, 16))
+    for x in range(gx0 + 47, gx1, 64):                         # graticule
+        rect(img, x, gy0, x + 1, gy1, (9, 11, 24))
+    for y in range(gy0 + 45, gy1, 64):
+        rect(img, gx0, y, gx1, y + 1, (9, 11, 24))
+    for cx, cy, sx, sy in ((gx0 + 4, gy0 + 4, 1, 1), (gx1 - 5, gy0 + 4, -1, 1),
+                           (gx0 + 4, gy1 - 5, 1, -1), (gx1 - 5, gy1 - 5, -1, -1)):
+        rect(img, min(cx, cx + 16 * sx), cy, max(cx, cx + 16 * sx) + 1, cy + 1, (26, 60, 72))
+        rect(img, cx, min(cy, cy + 16 * sy), cx + 1, max(cy, cy + 16 * sy) + 1, (26, 60, 72))
+    for i, col in enumerate(((70, 190, 120), (70, 190, 120), (230, 160, 70))):
+        rect(img, gx1 - 40 + 12 * i, gy1 - 14, gx1 - 35 + 12 * i, gy1 - 9, col)
+    # the readout window: frosted glass, lit just enough for black lettering
+    rx0, ry0, rx1, ry1 = READOUT_WINDOW
+    rect(img, rx0 - 2, ry0 - 2, rx1 + 2, ry1, (40, 44, 62))
+    vgrad(img, rx0, ry0, rx1, ry1, READOUT, tuple(c + 4 for c in READOUT))
+    for k in range(3):                                          # sheen on the glass
+        for i in range(60):
+            x, y = rx0 + 30 + 60 * k + i // 2, ry0 + 4 + i
+            if y < ry1 - 2 and x < rx1:
+                rect(img, x, y, x + 3, y + 1, tuple(c + 8 for c in READOUT))
+    # the gauge: a lit sight glass with its neck, and a strip across the window
+    for (a0, b0, a1, b1), glass in ((GAUGE, GAUGE_GLOW), (GAUGE2, GAUGE_GLOW), (GAUGE_NECK, GLOW)):
+        w = a1 - a0
+        for i in range(w):
+            u = abs((i + 0.5) / w - 0.45) * 2
+            col = tuple(glass[c] * (1 - u ** 2) + GLOW_EDGE[c] * u ** 2 for c in range(3))
+            rect(img, a0 + i, b0, a0 + i + 1, b1, col)
+    for a0, b0, a1, b1 in (GAUGE, GAUGE2):
+        rect(img, a0, b0, a0 + 2, b0 + 2, READOUT)                # rounded caps
+        rect(img, a1 - 2, b0, a1, b0 + 2, READOUT)
+        for y in range(b0 + 8, b1 - 2, 10):                     # scale marks
+            rect(img, a1 - 8, y, a1 - 2, y + 1, GLOW_EDGE)
+    sx0, sy0, sx1, sy1 = STRIP
+    rect(img, sx0, sy0, sx1, sy1, GAUGE_GLOW)
+    for x in range(sx0 + 12, sx1, 13):
+        rect(img, x, sy0, x + 1, sy1, GLOW_EDGE)
+    # indicator lamps in a row; the lit ones stand between the glyphs above
+    ly0, ly1 = LAMP_ROW
+    for x in LAMP_SLOTS:
+        rect(img, x, ly0, x + 8, ly1, (16, 20, 30))
+    for x in LAMPS_LIT:
+        rect(img, x, ly0, x + 8, ly1, GLOW)
+        rect(img, x, ly0, x + 1, ly0 + 1, (16, 20, 30))
+        rect(img, x + 7, ly0, x + 8, ly0 + 1, (16, 20, 30))
+    # level meters: a bank of slots, each lit from its foot up to its level
+    my0, my1 = METER_ROWS
+    for x in METER_SLOTS:
+        rect(img, x, my0, x + METER_WIDTH, my1, (9, 11, 22))
+    for x, top in METER_LEVELS.items():
+        rect(img, x, top, x + METER_WIDTH, my1, GLOW)
+    rect(img, METER_SLOTS[0] - 2, my1, METER_SLOTS[-1] + METER_WIDTH + 2, my1 + 1, (12, 15, 28))
+
+
+def instruction_sign(img):
+    """The enamel sign behind "Use space or / mouse button to": a mid grey,
+    light enough for black lettering and dark enough to stay quiet in a run,
+    with a hazard edge, bolts and two small stencils of its own."""
+    x0, y0, x1, y1 = SIGN
+    rect(img, x0 - 4, y0 - 4, x1 + 4, y1, (20, 18, 34))         # its shadow in the wall
+    bevel(img, x0, y0, x1, y1, SIGN_PLATE, tuple(c + 30 for c in SIGN_PLATE),
+          tuple(c - 14 for c in SIGN_PLATE), 2)
+    for x in range(x0 + 2, x1 - 2):                            # hazard edge along the top
+        for y in range(y0 + 2, y0 + 8):
+            on = ((x + y) // 8) % 2 == 0
+            rect(img, x, y, x + 1, y + 1, (196, 140, 48) if on else (58, 50, 52))
+    for bx, by in ((x0 + 5, y0 + 12), (x1 - 9, y0 + 12), (x0 + 5, y1 - 8), (x1 - 9, y1 - 8)):
+        rect(img, bx, by, bx + 4, by + 4, tuple(c - 40 for c in SIGN_PLATE))
+        rect(img, bx, by, bx + 2, by + 2, tuple(c + 36 for c in SIGN_PLATE))
+    rect(img, x0 + 4, y0 + 9, x1 - 4, y0 + 10, tuple(c - 12 for c in SIGN_PLATE))   # panel lines
+    rect(img, x0 + 4, y1 - 5, x1 - 4, y1 - 4, tuple(c - 12 for c in SIGN_PLATE))
+    # stencils in the sign's free corners, a shade darker than the enamel
+    pictogram(img, x0 + 14, y0 + 16, SPACE_KEY, tuple(c - 40 for c in SIGN_PLATE), 2)
+    pictogram(img, x1 - 30, y0 + 16, MOUSE, tuple(c - 40 for c in SIGN_PLATE), 2)
+    lx0, ly0, lx1, ly1 = SIGN_LEDGE
+    rect(img, lx0, ly0, lx1, ly1, LEDGE)
+    rect(img, lx0, ly0, lx1, ly0 + 1, tuple(c + 30 for c in LEDGE))
+    rect(img, lx0, ly1 - 1, lx1, ly1, (24, 22, 36))
+    for bx in range(lx0 + 24, lx1 - 10, 64):
+        rect(img, bx, ly0 + 10, bx + 3, ly0 + 13, tuple(c + 24 for c in LEDGE))
 
 
 def make_overlay(path):
@@ -378,8 +624,9 @@ def make_hammer(path):
     save(pixel_art(rows, pal), path)
 
 
-def make_icon(path):
-    """icon.png 34x34: the craft on a dark rounded badge with a neon ring."""
+def icon_art():
+    """The icon: the craft on a dark round badge with a neon ring, 34x34 as
+    the window wants it; the badge fills the 32x32 inside a clear border."""
     img = canvas(34, 34)
     yy, xx = np.mgrid[0:34, 0:34]
     r = np.hypot(xx - 16.5, yy - 16.5)
@@ -388,7 +635,36 @@ def make_icon(path):
     craft = craft_frame(1)
     a = craft[..., 3:] / 255.0
     img[5:27, 6:28, :3] = img[5:27, 6:28, :3] * (1 - a) + craft[..., :3] * a
-    save(img, path)
+    return img
+
+
+def make_icon(path):
+    """icon.png 34x34, the window's icon."""
+    save(icon_art(), path)
+
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+ICON_NAME = "com.morlyte.vantrel.png"
+
+
+def make_desktop_icons(root):
+    """The package's icons, hicolor/NxN/apps/, from the window icon's pixels:
+    its 32x32 badge scaled by whole pixels, never blurred. 64, 128 and 256 are
+    2, 4 and 8 times it; 48 is the badge as it is, centred on a clear square;
+    16 keeps one pixel of every 2x2 block, the one that keeps the craft's trim
+    and hook."""
+    badge = icon_art()[1:33, 1:33]
+    for n in ICON_SIZES:
+        if n < 32:
+            img = badge[1::2, 1::2]
+        else:
+            k = n // 32
+            img = canvas(n, n)
+            pad = (n - 32 * k) // 2
+            img[pad:pad + 32 * k, pad:pad + 32 * k] = badge.repeat(k, axis=0).repeat(k, axis=1)
+        folder = os.path.join(root, "hicolor", f"{n}x{n}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        save(img, os.path.join(folder, ICON_NAME))
 
 
 def copy_font(out):
@@ -565,7 +841,10 @@ def make_music(path):
 def main():
     ap = argparse.ArgumentParser(description="Generate Vantrel's assets.")
     ap.add_argument("--out", default="data", help="output directory (default: data)")
-    out = ap.parse_args().out
+    ap.add_argument("--icons", default="dist/icons",
+                    help="where the desktop icons go (default: dist/icons)")
+    args = ap.parse_args()
+    out = args.out
     os.makedirs(out, exist_ok=True)
     p = lambda name: os.path.join(out, name)
     copy_font(out)
@@ -580,7 +859,8 @@ def main():
     make_sfx_point(p("sfx_point.ogg"))
     make_sfx_hit(p("sfx_hit.ogg"))
     make_sfx_flip(p("sfx_flip.ogg"))
-    print(f"make_assets: wrote 13 files to {out}")
+    make_desktop_icons(args.icons)
+    print(f"make_assets: wrote 13 files to {out} and {len(ICON_SIZES)} icons to {args.icons}")
 
 
 if __name__ == "__main__":
