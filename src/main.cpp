@@ -86,17 +86,7 @@ int main(int argc, char** argv) {
             break;
     }
 
-    const Places places = findPlaces(thisMachine());
-    if (!places.found) {
-        std::string looked;
-        for (const std::string& folder : places.looked)
-            looked += (looked.empty() ? "" : ", ") + folder;
-        std::cerr << "vantrel: the game's files are in none of " << looked
-                  << "; going on with data/ here\n";
-    }
-    // An unwritable place is no worse than an unwritable score file: the
-    // game plays on with the bests it can read.
-    if (places.installed) makeScoreFolder(places.scoreFile);
+    const Places places = settlePlaces("vantrel");
 
     MachinePlatform platform;
     // On the heap: the game's objects are many, and the stack is no place

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -93,6 +94,19 @@ PlaceFacts thisMachine() {
     facts.home = env("HOME");
     facts.holdsGameFiles = holdsGameFiles;
     return facts;
+}
+
+Places settlePlaces(const char* program) {
+    const Places places = findPlaces(thisMachine());
+    if (!places.found) {
+        std::string looked;
+        for (const std::string& folder : places.looked)
+            looked += (looked.empty() ? "" : ", ") + folder;
+        std::fprintf(stderr, "%s: the game's files are in none of %s; going on with data/ here\n",
+                     program, looked.c_str());
+    }
+    if (places.installed) makeScoreFolder(places.scoreFile);
+    return places;
 }
 
 bool makeScoreFolder(const std::string& scoreFile) {

@@ -48,6 +48,13 @@ PlaceFacts thisMachine();
 // folder with a file damaged or missing is still the game's.
 bool holdsGameFiles(const std::string& folder);
 
+// What a program does before it starts the game: the places found on this
+// machine; when none held the game's files, one line on standard error,
+// headed by `program`, naming every folder tried; for an installed game,
+// the player's score folder made. An unwritable place is no worse than an
+// unwritable score file: the game plays on with the bests it can read.
+Places settlePlaces(const char* program);
+
 // Makes the folder of `scoreFile` (and the folders above it that are
 // missing) with mode 0700, as the XDG rules ask for a user's data.
 // False when it cannot.

@@ -115,15 +115,7 @@ int main(int argc, char** argv) {
         game->dataDir = dataDir;
         game->scoreFile = dataDir + "/score.save";
     } else {
-        const Places places = findPlaces(thisMachine());
-        if (!places.found) {
-            std::string looked;
-            for (const std::string& folder : places.looked)
-                looked += (looked.empty() ? "" : ", ") + folder;
-            std::cerr << "vantrel-replay: the game's files are in none of " << looked
-                      << "; going on with data/ here\n";
-        }
-        if (places.installed) makeScoreFolder(places.scoreFile);
+        const Places places = settlePlaces("vantrel-replay");
         game->dataDir = places.dataDir;
         game->scoreFile = places.scoreFile;
     }
