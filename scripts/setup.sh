@@ -7,7 +7,7 @@ packages="build-essential cmake pkg-config libsfml-dev libopenal-dev libgtest-de
   nlohmann-json3-dev xvfb xauth x11-utils xdotool libgl1-mesa-dri libopenal1
   clang-14 libclang-rt-14-dev strace valgrind
   libx11-dev libxext-dev libxtst-dev libxfixes-dev
-  libbenchmark-dev"
+  libbenchmark-dev python3 python3-pil python3-numpy"
 
 missing=""
 for p in $packages; do
