@@ -170,7 +170,7 @@ def check_texts(data, markdown):
         failed += bool(flag)
         cname = COLOUR_NAMES[colour]
         if markdown:
-            print(f"| `{name}` | {text} | {cname} | {ratio:.2f}:1 | {share:.0%} |")
+            print(f"| `{name}` | {text} | {cname} | {ratio:.2f}:1 | {share:.1%} |")
         else:
             print(f"{name:22s} {text:44s} {cname:7s} {mean:7.4f} {ratio:6.2f} {share:7.1%}{flag}")
     worst_ratio = min(r[4] for r in rows)
