@@ -157,6 +157,7 @@ struct Game {
     std::int64_t iteration{-1};         // -1 during start-up
     bool inDeathSequence{false};        // the fall passes and the final picture
     std::string craftImage;             // file last loaded into craftTexture
+    std::int64_t bestScoreTextsSet{0};  // strings given to the bestScoreTexts
     PictureLog log;
 };
 
