@@ -18,7 +18,11 @@ fi
 # it accepts connections: two of these scripts started at once never end up
 # sharing one server (and one stopping it under the other's feet).
 numberFile=$(mktemp "${TMPDIR:-/tmp}/with-xvfb.XXXXXX")
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+# -noreset: by default the server resets whenever its last client leaves, and
+# a reset drops every connection still in its handshake. With tests starting
+# and ending in parallel, one test's exit then takes down another's start
+# ("Failed to open X11 display", and SFML aborts the program).
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$numberFile"' EXIT INT TERM
 tries=0

@@ -50,15 +50,16 @@ int barLookForScore(std::uint32_t lastScore) {
     return -1;
 }
 
-ObstacleField::ObstacleField(std::uint32_t carriedLastScore) : lastScore(carriedLastScore) {
+ObstacleField::ObstacleField(std::uint32_t carriedLastScore, const std::string& dataDir)
+    : lastScore(carriedLastScore) {
     for (int k = 0; k < 5; ++k)
         barLooks[k] = sf::IntRect(0, barLookHeight * k, barLookWidth, barLookHeight);
 
     // Load results are ignored: a missing picture leaves an empty texture
     // and the field is built and used all the same.
-    barTexture.loadFromFile("data/pipe.png");
-    groundTexture.loadFromFile("data/gro.png");
-    hammerTexture.loadFromFile("data/hammer.png");
+    barTexture.loadFromFile(dataDir + "/pipe.png");
+    groundTexture.loadFromFile(dataDir + "/gro.png");
+    hammerTexture.loadFromFile(dataDir + "/hammer.png");
 
     ground.setTexture(groundTexture);
     groundTexture.setSmooth(false);

@@ -12,6 +12,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <cstdint>
+#include <string>
 
 // Degrees per swing step, by difficulty; easy has no hammers.
 extern const float hammerSwingSteps[3];
@@ -27,7 +28,8 @@ class ObstacleField {
 public:
     // `lastScore` carries over from the field this one replaces: a look is
     // chosen from the score last counted, whichever field counted it.
-    explicit ObstacleField(std::uint32_t lastScore = 0);
+    // Its three pictures come from `dataDir`.
+    explicit ObstacleField(std::uint32_t lastScore = 0, const std::string& dataDir = "data");
     // Sprites point at textures of this same object: it stays where it was built.
     ObstacleField(const ObstacleField&) = delete;
     ObstacleField& operator=(const ObstacleField&) = delete;

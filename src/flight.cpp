@@ -58,11 +58,11 @@ void flyRunFrame(Game& game, const Input& input) {
     if (input.pressDown() && !game.pressLatch) {
         playEffect(game, Effect::flip);
         if (game.facingLeft) {
-            loadCraftPicture(game, "data/Razaze.png");
+            loadCraftPicture(game, assetPath(game, "Razaze.png"));
             game.pressLatch = true;
             steerRight(game.tilt, game.driftSpeed, game.facingLeft, cap, accel);
         } else {
-            loadCraftPicture(game, "data/Razaze2.png");
+            loadCraftPicture(game, assetPath(game, "Razaze2.png"));
             game.facingLeft = true;
             game.pressLatch = true;
             steerLeft(game.tilt, game.driftSpeed, cap, accel);

@@ -22,6 +22,7 @@
 
 #include "field.hpp"
 #include "platform.hpp"
+#include "scorefile.hpp"
 
 using Difficulty = std::int16_t;
 
@@ -68,6 +69,13 @@ struct Game {
     Game& operator=(const Game&) = delete;
 
     Platform& platform;
+
+    // Where the assets and the score file are (see places.hpp).
+    std::string dataDir{"data"};
+    std::string scoreFile{defaultScoreFilePath};
+    // Full screen at 1920 x 1080 unless the command line asks for a window.
+    sf::VideoMode windowMode{1920, 1080, 32};
+    sf::Uint32 windowStyle{sf::Style::Fullscreen};
 
     // Plain values, before any window exists.
     std::string scoreString{"0"};
@@ -161,6 +169,11 @@ struct Game {
     std::int64_t bestScoreTextsSet{0};  // strings given to the bestScoreTexts
     PictureLog log;
 };
+
+// The path of one of the game's asset files.
+inline std::string assetPath(const Game& game, const char* name) {
+    return game.dataDir + "/" + name;
+}
 
 // The phase a displayed picture belongs to: "startup", "menu", "settings",
 // "run" or "death".

@@ -18,7 +18,6 @@
 #include <SFML/OpenGL.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "game.hpp"
 
@@ -138,7 +137,7 @@ void drawField(Game& game) {
     game.log.draws.push_back("field");
 }
 
-void loadIcon(Game& game, const char* path) {
+void loadIcon(Game& game, const std::string& path) {
     game.iconImage.loadFromFile(path);
     // The window takes a 34 x 34 icon. Anything else (a missing picture, a
     // picture of another size) is skipped rather than read past its end.
@@ -146,11 +145,10 @@ void loadIcon(Game& game, const char* path) {
     if (size.x == 34 && size.y == 34) game.window.setIcon(34, 34, game.iconImage.getPixelsPtr());
 }
 
-void loadCraftPicture(Game& game, const char* path) {
+void loadCraftPicture(Game& game, const std::string& path) {
     game.craftTexture.loadFromFile(path);
     // The trace names the file without its folder.
-    const char* slash = std::strrchr(path, '/');
-    game.craftImage = slash ? slash + 1 : path;
+    game.craftImage = path.substr(path.find_last_of('/') + 1);
 }
 
 void loadBackdropAndOverlay(Game& game) {
@@ -166,7 +164,7 @@ void loadBackdropAndOverlay(Game& game) {
         sf::Image parts;
         {
             sf::Image overlay;
-            overlay.loadFromFile("data/B1.png");
+            overlay.loadFromFile(assetPath(game, "B1.png"));
             size = overlay.getSize();
             overlayColumns = columnsOf(overlay);
             runs = shownRuns(overlayColumns);
@@ -193,7 +191,8 @@ void loadBackdropAndOverlay(Game& game) {
         sf::Image backdrop;
         // A picture that failed to load leaves its texture empty, and SFML
         // has said so once already.
-        if (backdrop.loadFromFile("data/B0.png")) game.backdropTexture.loadFromImage(backdrop);
+        if (backdrop.loadFromFile(assetPath(game, "B0.png")))
+            game.backdropTexture.loadFromImage(backdrop);
         backdropColumns = columnsOf(backdrop);
         backdropSize = backdrop.getSize();
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <SFML/Graphics/Drawable.hpp>
+#include <string>
 #include <vector>
 
 struct Game;
@@ -22,12 +23,12 @@ void drawOverlay(Game& game);
 void drawField(Game& game);
 
 // Start-up: the window's icon, when the picture is the size a window icon is.
-void loadIcon(Game& game, const char* path);
+void loadIcon(Game& game, const std::string& path);
 // Start-up: the backdrop and the overlay, and the parts they are drawn by.
 void loadBackdropAndOverlay(Game& game);
 // Start-up and every flip: the craft's picture. A picture that fails to load
 // leaves the texture as it was.
-void loadCraftPicture(Game& game, const char* path);
+void loadCraftPicture(Game& game, const std::string& path);
 
 // While the loading screen shows: everything drawn once, unlogged, into the
 // back buffer, which then gets the loading screen back.

@@ -23,6 +23,7 @@ constexpr unsigned int framesPerSecond = 60;
 struct Input {
     bool space = false;
     bool mouse = false;
+    bool pad = false;  // any button of any connected game controller
     bool enter = false;
     bool backSpace = false;
     bool left = false;
@@ -31,9 +32,9 @@ struct Input {
     bool down = false;
     bool quit = false;
 
-    // A press is Space or, when Space is up, the left mouse button: the two
-    // share one latch, so holding both is one press.
-    bool pressDown() const { return space || mouse; }
+    // A press is Space or, when Space is up, the left mouse button or a
+    // controller's button: they share one latch, so holding two is one press.
+    bool pressDown() const { return space || mouse || pad; }
 };
 
 class Platform {

@@ -20,7 +20,7 @@ void readScoreFile(Game& game) {
     // second a frame). Each text shows its line from the start (both empty)
     // and wherever a line is set, so an unchanged line is already shown.
     std::string lines[3] = {game.bestScoreLines[0], game.bestScoreLines[1], game.bestScoreLines[2]};
-    readScoreFileLines(defaultScoreFilePath, lines);
+    readScoreFileLines(game.scoreFile, lines);
     for (Difficulty d = 0; d < 3; ++d) {
         if (lines[d] != game.bestScoreLines[d]) {
             game.bestScoreLines[d].swap(lines[d]);
@@ -47,4 +47,4 @@ void recordRunScore(Game& game) {
     }
 }
 
-void writeScoreFile(Game& game) { rewriteScoreFile(defaultScoreFilePath, game.bestScoreLines); }
+void writeScoreFile(Game& game) { rewriteScoreFile(game.scoreFile, game.bestScoreLines); }

@@ -91,6 +91,23 @@ void drawTexts(Game& game, std::initializer_list<const sf::Text*> texts) {
     for (const sf::Text* text : texts) drawText(game, *text);
 }
 
+// The rows' values put in effect: the highlighted row, the difficulty and its
+// text, the volumes and their texts.
+void applySettings(Game& game) {
+    sf::Text* rowTexts[3] = {&game.difficultyOptionText, &game.sfxOptionText,
+                             &game.musicOptionText};
+    for (int row = 0; row < 3; ++row)
+        rowTexts[row]->setFillColor(row == game.selectedRow ? sf::Color::Blue : sf::Color::Black);
+
+    game.difficultyText.setString(difficultyNames[game.difficultyChoice]);
+    game.difficultyText.setFillColor(difficultyColors[game.difficultyChoice]);
+    game.difficulty = game.difficultyChoice;
+
+    applyVolumes(game);
+    game.sfxOptionText.setString(sfxRowTexts[game.sfxLevel]);
+    game.musicOptionText.setString(musicRowTexts[game.musicLevel]);
+}
+
 }  // namespace
 
 void createLoadingText(Game& game) {
@@ -180,21 +197,6 @@ bool handleSettingsRow(SettingsRows& rows, const Input& input) {
             break;
     }
     return changed;
-}
-
-void applySettings(Game& game) {
-    sf::Text* rowTexts[3] = {&game.difficultyOptionText, &game.sfxOptionText,
-                             &game.musicOptionText};
-    for (int row = 0; row < 3; ++row)
-        rowTexts[row]->setFillColor(row == game.selectedRow ? sf::Color::Blue : sf::Color::Black);
-
-    game.difficultyText.setString(difficultyNames[game.difficultyChoice]);
-    game.difficultyText.setFillColor(difficultyColors[game.difficultyChoice]);
-    game.difficulty = game.difficultyChoice;
-
-    applyVolumes(game);
-    game.sfxOptionText.setString(sfxRowTexts[game.sfxLevel]);
-    game.musicOptionText.setString(musicRowTexts[game.musicLevel]);
 }
 
 void settingsStep(Game& game, const Input& input) {

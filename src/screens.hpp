@@ -36,9 +36,8 @@ void refreshScoreText(Game& game);
 // The main menu's Return test: more than 0.1 s since the last menu key.
 void mainMenuStep(Game& game, const Input& input);
 void drawMainMenuTexts(Game& game);
-// The settings screen: BackSpace, the row handler, applySettings, the texts.
+// The settings screen: BackSpace, the row handler, the values applied, the texts.
 void settingsStep(Game& game, const Input& input);
-void applySettings(Game& game);
 
 // The settings rows' values, as one value the handlers can step.
 struct SettingsRows {

@@ -107,7 +107,7 @@ void deathSequence(Game& game) {
     // that picks the bars' looks.
     const std::uint32_t lastScore = game.field->lastScore;
     game.field.reset();
-    game.field = std::make_unique<ObstacleField>(lastScore);
+    game.field = std::make_unique<ObstacleField>(lastScore, game.dataDir);
 
     clearWindow(game);
     drawBackdrop(game);
@@ -170,7 +170,7 @@ void runFrame(Game& game) {
 
 void startUp(Game& game) {
     // The window, paced by the game rather than by the screen.
-    game.window.create(sf::VideoMode(1920, 1080, 32), "Vantrel by morlyte", sf::Style::Fullscreen,
+    game.window.create(game.windowMode, "Vantrel by morlyte", game.windowStyle,
                        sf::ContextSettings(0, 0, 0, 2, 0));
     game.platform.startPacing(game.window, framesPerSecond);
     game.window.setVerticalSyncEnabled(false);
@@ -181,14 +181,14 @@ void startUp(Game& game) {
 
     // The loading screen comes before every other asset, so the player sees
     // it while the rest loads.
-    game.font.loadFromFile("data/f1.ttf");
+    game.font.loadFromFile(assetPath(game, "f1.ttf"));
     createLoadingText(game);
     clearWindow(game);
     drawText(game, game.loadingText);
     show(game);
 
-    loadIcon(game, "data/icon.png");
-    createScoreFileIfMissing(game.scoreFileProbe);
+    loadIcon(game, assetPath(game, "icon.png"));
+    createScoreFileIfMissing(game.scoreFileProbe, game.scoreFile);
 
     createTexts(game);
     loadBackdropAndOverlay(game);
@@ -197,7 +197,7 @@ void startUp(Game& game) {
     parkCraft(game);
     game.craft.setTexture(game.craftTexture);
     game.craft.setTextureRect(game.craftFrames[0]);
-    loadCraftPicture(game, "data/Razaze.png");
+    loadCraftPicture(game, assetPath(game, "Razaze.png"));
 
     // The music plays from here on, through the rest of start-up.
     startAudio(game);
@@ -207,7 +207,7 @@ void startUp(Game& game) {
     game.menuKeyClock.restart();
     game.animElapsed = sf::Time::Zero;
     game.menuKeyElapsed = sf::Time::Zero;
-    game.field = std::make_unique<ObstacleField>();
+    game.field = std::make_unique<ObstacleField>(0, game.dataDir);
 
     game.hintText.setString(game.hintString);
     // The craft turns about a point just above its middle, and is drawn at
@@ -225,12 +225,17 @@ void startUp(Game& game) {
     game.bestScoresChanged = false;
 }
 
+namespace {
+
+// The frame loop, until the window is closed.
 void runFrameLoop(Game& game) {
     while (game.window.isOpen()) {
         ++game.iteration;
         runFrame(game);
     }
 }
+
+}  // namespace
 
 int runGame(Game& game) {
     startUp(game);

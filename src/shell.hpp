@@ -15,7 +15,5 @@ void startUp(Game& game);
 // ends in it). The loop calls it while the window is open; the benchmarks
 // call it on their own.
 void runFrame(Game& game);
-// The frame loop, until the window is closed.
-void runFrameLoop(Game& game);
 // Both; what `main` and the replay tool run.
 int runGame(Game& game);

@@ -18,9 +18,10 @@ const char* effectName(Effect effect) {
     return "?";
 }
 
-float volumeForLevel(std::int16_t level) { return 25.0f * static_cast<float>(level); }
-
 namespace {
+
+// A volume step 0..4 as the percentage SFML takes: 0, 25, 50, 75, 100.
+float volumeForLevel(std::int16_t level) { return 25.0f * static_cast<float>(level); }
 
 // sf::Music::play only starts the library's streaming thread, which decodes
 // the first seconds of the piece before it starts the OpenAL source; the
@@ -58,14 +59,14 @@ void startAudio(Game& game) {
     probe.reset();
     GameAudio& audio = *game.audio;
 
-    audio.backgroundMusic.openFromFile("data/background.ogg");
+    audio.backgroundMusic.openFromFile(assetPath(game, "background.ogg"));
     audio.backgroundMusic.play();
     audio.backgroundMusic.setLoop(true);
     waitUntilHeard(audio.backgroundMusic);
 
-    audio.pointBuffer.loadFromFile("data/sfx_point.ogg");
-    audio.hitBuffer.loadFromFile("data/sfx_hit.ogg");
-    audio.flipBuffer.loadFromFile("data/sfx_flip.ogg");
+    audio.pointBuffer.loadFromFile(assetPath(game, "sfx_point.ogg"));
+    audio.hitBuffer.loadFromFile(assetPath(game, "sfx_hit.ogg"));
+    audio.flipBuffer.loadFromFile(assetPath(game, "sfx_flip.ogg"));
     audio.hitSound.setBuffer(audio.hitBuffer);
     audio.pointSound.setBuffer(audio.pointBuffer);
     audio.flipSound.setBuffer(audio.flipBuffer);

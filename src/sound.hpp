@@ -9,9 +9,6 @@
 
 const char* effectName(Effect effect);
 
-// A volume step 0..4 as the percentage SFML takes: 0, 25, 50, 75, 100.
-float volumeForLevel(std::int16_t level);
-
 // Start-up's audio: open, start and loop the music, load the effects.
 void startAudio(Game& game);
 // Start one effect from its beginning (and write it down in the picture log).

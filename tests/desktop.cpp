@@ -263,6 +263,12 @@ void VirtualDesktop::button(int number, bool down) {
     XSync(d, False);
 }
 
+void VirtualDesktop::movePointer(int x, int y) {
+    Display* d = dpy(display_);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+}
+
 std::optional<VirtualDesktop::TopWindow> VirtualDesktop::topWindow() {
     Display* d = dpy(display_);
     Window root = 0, parent = 0, *children = nullptr;
@@ -314,7 +320,8 @@ void VirtualDesktop::requestClose(unsigned long window) {
 // ---------------------------------------------------------------- the game
 
 GameProcess::GameProcess(const fs::path& dir, const VirtualDesktop& desktop,
-                         const std::map<std::string, std::string>& env)
+                         const std::map<std::string, std::string>& env, const fs::path& program,
+                         const std::vector<std::string>& extraArgs, const fs::path& cwd)
     : dir_(dir) {
     std::map<std::string, std::string> all = env;
     all["DISPLAY"] = desktop.name();
@@ -326,6 +333,8 @@ GameProcess::GameProcess(const fs::path& dir, const VirtualDesktop& desktop,
     for (const auto& [name, value] : all) entries.push_back(name + "=" + value);
     std::vector<char*> envp = cStrings(entries);
     std::vector<std::string> args = {"vantrel"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    const std::string where = (cwd.empty() ? dir : cwd).string();
     std::vector<char*> argv = cStrings(args);
     const std::string out = (dir / "game-output.txt").string();
     const std::string err = (dir / "game-errors.txt").string();
@@ -333,11 +342,11 @@ GameProcess::GameProcess(const fs::path& dir, const VirtualDesktop& desktop,
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (chdir(dir.c_str()) != 0) _exit(127);
+        if (chdir(where.c_str()) != 0) _exit(127);
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(o, 1), dup2(e, 2);
-        execve(VANTREL_GAME, argv.data(), envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (pid_ < 0) throw std::runtime_error("fork failed");

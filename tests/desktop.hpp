@@ -77,6 +77,8 @@ public:
     // a busy test process cannot stretch the press.
     void tapKey(const std::string& keysym, int milliseconds);
     void button(int number, bool down);
+    // The pointer to (x, y) of the screen.
+    void movePointer(int x, int y);
 
     struct TopWindow {
         unsigned long id = 0;
@@ -103,11 +105,14 @@ private:
     std::unique_ptr<SharedImage> shared_;
 };
 
-// The real game, started in `dir` (where its data/ is) on `desktop`.
+// The real game, started in `dir` (where its data/ is) on `desktop`; or the
+// program `program` with `args`, started in `cwd`, its output kept in `dir`.
 class GameProcess {
 public:
     GameProcess(const fs::path& dir, const VirtualDesktop& desktop,
-                const std::map<std::string, std::string>& env = {});
+                const std::map<std::string, std::string>& env = {},
+                const fs::path& program = VANTREL_GAME, const std::vector<std::string>& args = {},
+                const fs::path& cwd = {});
     ~GameProcess();  // kills the game when it is still running
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

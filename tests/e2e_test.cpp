@@ -521,6 +521,180 @@ INSTANTIATE_TEST_SUITE_P(E2e, Quitting,
                                            Ending{Place::run, Quit::closeRequest}),
                          endingName);
 
+// ---------------------------------------------------------------- the command line
+
+TEST(CommandLine, HelpVersionAndABadArgumentOpenNoWindow) {
+    const fs::path dir = scratchGameDir();
+    const std::string game = std::string("'") + VANTREL_GAME + "'";
+    // No display at all: an option that opened a window would fail on it.
+    const std::string noDisplay = "cd '" + dir.string() + "' && env -u DISPLAY ";
+
+    ASSERT_EQ(shell(noDisplay + game + " --help > help.txt 2> errors.txt"), 0);
+    const std::string help = readFile(dir / "help.txt");
+    for (const char* part : {"usage: vantrel", "--window=WIDTHxHEIGHT", "Space", "Escape"})
+        EXPECT_NE(help.find(part), std::string::npos) << part << " in\n" << help;
+
+    ASSERT_EQ(shell(noDisplay + game + " --version > version.txt"), 0);
+    EXPECT_EQ(readFile(dir / "version.txt"), std::string("vantrel ") + VANTREL_VERSION + "\n");
+
+    for (const char* bad : {"--frobnicate", "--window=800", "--window=0x600", "data"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(shell(noDisplay + game + " '" + bad + "' > out.txt 2> errors.txt"), 2);
+        const std::string errors = readFile(dir / "errors.txt");
+        EXPECT_EQ(errors.substr(0, errors.find('\n')).find("vantrel: "), 0u) << errors;
+        EXPECT_NE(errors.find(bad), std::string::npos) << "names the argument:\n" << errors;
+        EXPECT_NE(errors.find("usage: vantrel"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("X11"), std::string::npos) << "no window was tried:\n" << errors;
+        EXPECT_EQ(readFile(dir / "out.txt"), "");
+    }
+}
+
+struct WindowCase {
+    const char* option;
+    int width, height;
+};
+
+class InAWindow : public GameOnDesktop, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(InAWindow, IsOfTheSizeAskedForHidesThePointerAndQuitsWhenClosed) {
+    game = std::make_unique<GameProcess>(
+        dir, desktop, std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}}, VANTREL_GAME,
+        std::vector<std::string>{GetParam().option});
+    std::optional<VirtualDesktop::TopWindow> window;
+    ASSERT_TRUE(waitUntil([&] { return (window = desktop.topWindow()).has_value(); }, 60))
+        << "no window appeared:\n"
+        << game->errors();
+    EXPECT_EQ(window->width, GetParam().width);
+    EXPECT_EQ(window->height, GetParam().height);
+    EXPECT_EQ(window->title, "Vantrel by morlyte");
+    // The view stretches to the window: "Loading..." and then the menu's
+    // white texts show in it, not black alone.
+    ASSERT_TRUE(see("white text in the window", [&](const Picture& p) {
+        return p.count({window->x, window->y, window->width, window->height}, isWhite) > 200;
+    }));
+    // Hidden over the window, wherever the window lies.
+    desktop.movePointer(window->x + window->width / 2, window->y + window->height / 2);
+    EXPECT_TRUE(waitUntil([&] { return desktop.pointerInvisible(); }, 30));
+    desktop.requestClose(window->id);
+    EXPECT_TRUE(exitsWithZero());
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, InAWindow,
+                         ::testing::Values(WindowCase{"--window", 1280, 720},
+                                           WindowCase{"--window=800x600", 800, 600}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// ---------------------------------------------------------------- from anywhere
+
+// Every file under `folder`, as paths relative to it.
+std::vector<std::string> filesUnder(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The game started as a player starts it: from a folder of no interest, with
+// a home of its own.
+class FromAnywhere : public GameOnDesktop {
+protected:
+    const fs::path home = dir / "home", xdg = dir / "xdg", elsewhere = dir / "elsewhere";
+
+    void start(const fs::path& program, const fs::path& cwd) {
+        fs::create_directories(home);
+        fs::create_directories(elsewhere);
+        game = std::make_unique<GameProcess>(
+            dir, desktop,
+            std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"},
+                                               {"HOME", home.string()},
+                                               {"XDG_DATA_HOME", xdg.string()}},
+            program, std::vector<std::string>{}, cwd);
+    }
+
+    // A run with no points, into a wall, then the menu again.
+    ::testing::AssertionResult runAndDie() {
+        auto result = press("space", "a run", showsRun);
+        if (result) result = see("\"You died\" in red", showsYouDied);
+        if (result) result = see("the main menu after the death", showsMainMenu);
+        return result;
+    }
+};
+
+// An installed copy: the package unpacked, when the package's own check runs
+// this test (VANTREL_INSTALLED_ROOT holds usr/bin/vantrel), else this build
+// installed into a scratch prefix the way `cmake --install` does it.
+fs::path installedPrefix(const fs::path& scratch) {
+    if (const char* root = std::getenv("VANTREL_INSTALLED_ROOT")) return fs::path(root) / "usr";
+    const fs::path prefix = scratch / "prefix";
+    EXPECT_EQ(shell("cmake --install '" VANTREL_BUILD_DIR "' --prefix '" + prefix.string() +
+                    "' > '" + (scratch / "install.txt").string() + "'"),
+              0);
+    return prefix;
+}
+
+TEST_F(FromAnywhere, AnInstalledGameKeepsEachPlayersScoresInTheirOwnFolder) {
+    const fs::path prefix = installedPrefix(dir);
+    const fs::path data = prefix / "share/vantrel/data";
+    ASSERT_TRUE(fs::exists(prefix / "bin/vantrel")) << prefix;
+    ASSERT_TRUE(fs::exists(data / "B0.png")) << data;
+    // Read-only, as for a player. Root writes through that all the same, so
+    // what counts is the listing below: nothing may appear in the package.
+    ASSERT_EQ(shell("chmod -R a-w '" + data.string() + "'"), 0);
+    const std::vector<std::string> installed = filesUnder(prefix);
+
+    start(prefix / "bin/vantrel", elsewhere);
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    const fs::path scores = xdg / "vantrel" / "score.save";
+    ASSERT_TRUE(waitUntil([&] { return readFile(scores) == "0\n0\n0\n"; }, 10))
+        << "a fresh score file in the player's folder";
+    EXPECT_EQ(fs::status(xdg / "vantrel").permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // Medium's best below zero, so that a run of no points beats it; the
+    // menu reads the file again in every frame.
+    writeFile(scores, "0\n-3\n0\n");
+    ASSERT_TRUE(see("medium's best reading -3", [](const Picture& p) {
+        return showsMainMenu(p) &&
+               !readAlike(mask(p, bestLines[1], isWhite), mask(p, bestLines[0], isWhite));
+    }));
+    ASSERT_TRUE(runAndDie());
+    EXPECT_EQ(readFile(scores).substr(0, 6), "0\n0\n0\n") << "the new best, in the player's file";
+
+    desktop.key("Escape", true);
+    EXPECT_TRUE(exitsWithZero());
+    desktop.key("Escape", false);
+    EXPECT_EQ(filesUnder(prefix), installed) << "nothing written into the installed tree";
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing written where it was started";
+    EXPECT_FALSE(fs::exists(home / ".local/share/vantrel"))
+        << "XDG_DATA_HOME, not the home, takes the scores";
+    shell("chmod -R u+w '" + data.string() + "'");
+}
+
+TEST_F(FromAnywhere, TheBuildTreesGameFindsTheSourceTreesDataFromTheRootFolder) {
+    // The source tree's own score file is the game's here: a developer's
+    // bests stay as they are, and one this test makes goes again.
+    const fs::path sourceScores = fs::path(VANTREL_SOURCE_DATA) / "score.save";
+    const bool hadScores = fs::exists(sourceScores);
+    const std::string before = hadScores ? readFile(sourceScores) : "";
+
+    start(VANTREL_GAME, "/");
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    ASSERT_TRUE(runAndDie());
+    desktop.key("Escape", true);
+    EXPECT_TRUE(exitsWithZero());
+    desktop.key("Escape", false);
+    EXPECT_EQ(game->errors().find("none of"), std::string::npos) << game->errors();
+    EXPECT_TRUE(fs::exists(sourceScores)) << "start-up made the score file where the data is";
+    if (hadScores)
+        EXPECT_EQ(readFile(sourceScores), before) << "a run of no points changes no best";
+    else
+        fs::remove(sourceScores);
+    EXPECT_FALSE(fs::exists(xdg)) << "a build tree's game keeps no player's folder";
+}
+
 // ---------------------------------------------------------------- no audio output
 
 // Processor time the process has used, in clock ticks.

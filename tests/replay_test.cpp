@@ -103,4 +103,29 @@ TEST(ReplayTool, RejectsABadCommandLine) {
     EXPECT_EQ(shell(tool + " missing-script.txt 2>/dev/null"), 2);
 }
 
+// A game controller's button is the mouse button's twin: the same script
+// with `pad` in place of `mouse` plays the same, picture for picture, latch
+// shared with Space included.
+TEST(ReplayTool, APadButtonPlaysExactlyAsTheMouseButton) {
+    const std::string withMouse =
+        "10 -\n1 mouse\n5 -\n1 space\n3 space+mouse\n3 mouse\n2 -\n1 mouse\n20 -\n";
+    std::string withPad = withMouse;
+    for (std::size_t at; (at = withPad.find("mouse")) != std::string::npos;)
+        withPad.replace(at, 5, "pad");
+    const Replay mouse = runReplay(withMouse), pad = runReplay(withPad);
+    ASSERT_EQ(mouse.status, 0) << mouse.errors;
+    ASSERT_EQ(pad.status, 0) << pad.errors;
+    ASSERT_EQ(pad.pictures.size(), mouse.pictures.size());
+    for (std::size_t i = 0; i < mouse.pictures.size(); ++i)
+        ASSERT_EQ(pad.pictures[i], mouse.pictures[i]) << "picture " << i;
+
+    // The run starts at 10; Space flips at 16 and the held button with it is
+    // one press; only the press after the release (23 and 24) flips again.
+    std::vector<long long> flips;
+    for (const json& p : pad.pictures)
+        if (p["sounds"] == json({"flip"})) flips.push_back(p["iteration"]);
+    EXPECT_EQ(flips, std::vector<long long>({16, 25}));
+    EXPECT_EQ(pad.frame(10)["phase"], "run");
+}
+
 }  // namespace

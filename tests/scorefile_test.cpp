@@ -107,8 +107,12 @@ TEST(ScoreFileRewrite, ReadsBackAsTheLinesItWasMadeFrom) {
 
 // ---------------------------------------------------------------- whole runs
 
+// The scratch folder's data/ is the game's even where a case takes it away:
+// the replay tool, started from its build tree, would otherwise find the
+// source tree's data folder and its score file.
 Replay runWithData(const std::string& script, const std::function<void(const fs::path&)>& prepare) {
-    return runReplay(script, {[&](const fs::path& dir) { prepare(dir / "data"); }, {}, {}});
+    return runReplay(
+        script, {[&](const fs::path& dir) { prepare(dir / "data"); }, {}, {}, {"--data", "data"}});
 }
 
 bool drawsNewHighScore(const Replay& r) {
@@ -365,12 +369,6 @@ int waitFor(pid_t pid) {
     return exitStatusOf(status);
 }
 
-// A virtual X server under load now and then refuses a connection; a run
-// that never got a window is tried again, as runReplay does.
-bool noDisplay(const fs::path& dir) {
-    return readFile(dir / "errors.txt").find("Failed to open X11 display") != std::string::npos;
-}
-
 // Two runs of no points, each into a wall: on medium, then on easy. Against
 // negative lines each one is a new best, the second rewriting the first's file.
 const std::string twoBests =
@@ -419,11 +417,7 @@ TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
     {
         const fs::path dir = scratchGameDir();
         writeFile(dir / "data/score.save", start);
-        int status = waitFor(startReplay(dir, twoBests, strace(dir)));
-        if (status != 0 && noDisplay(dir)) {
-            writeFile(dir / "data/score.save", start);
-            status = waitFor(startReplay(dir, twoBests, strace(dir)));
-        }
+        const int status = waitFor(startReplay(dir, twoBests, strace(dir)));
         ASSERT_EQ(status, 0) << readFile(dir / "errors.txt");
         EXPECT_EQ(stateOf(readFile(dir / "data/score.save")), 2);
         std::istringstream lines(readFile(dir / "strace.txt"));
@@ -448,11 +442,7 @@ TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
         const std::string killer =
             strace(dir) + " -e inject=" + call + ":signal=KILL:when=" + std::to_string(ordinal);
         writeFile(dir / "data/score.save", start);
-        int status = waitFor(startReplay(dir, twoBests, killer));
-        if (status != 128 + SIGKILL && noDisplay(dir)) {
-            writeFile(dir / "data/score.save", start);
-            status = waitFor(startReplay(dir, twoBests, killer));
-        }
+        const int status = waitFor(startReplay(dir, twoBests, killer));
         ASSERT_EQ(status, 128 + SIGKILL) << readFile(dir / "errors.txt");
         const std::string after = readFile(dir / "data/score.save");
         EXPECT_TRUE(noBestLowered(start, after));
@@ -503,7 +493,6 @@ TEST(SuddenDeath, RandomKillsNeverLeaveAFileThatReadsBackLower) {
     using Clock = std::chrono::steady_clock;
     double secondsToWrite = 0;
     int afterANewBest = 0;
-    int hiccups = 0;
 
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -534,10 +523,6 @@ TEST(SuddenDeath, RandomKillsNeverLeaveAFileThatReadsBackLower) {
         }
         ::kill(pid, SIGKILL);
         const int status = waitFor(pid);
-        if (status != 128 + SIGKILL && noDisplay(dir) && ++hiccups <= 5) {
-            --round;  // no window, no game: this one does not count
-            continue;
-        }
         ASSERT_EQ(status, 128 + SIGKILL) << "the game ended before it was killed";
         if (measure) {
             ASSERT_GT(secondsToWrite, 0.0) << "the game never rewrote the file";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,10 +32,17 @@ void removeRootIfAllPassed() {
 
 fs::path testRoot() {
     if (rootPath().empty()) {
+        // A name no other program can have had: by pid alone, a later program
+        // given the pid of one that failed would take over its scratch dirs and,
+        // passing, remove them before anyone looked at them.
         const char* tmp = std::getenv("TMPDIR");
-        fs::path base = tmp ? tmp : "/tmp";
-        rootPath() = base / ("vantrel-tests-" + std::to_string(::getpid()));
-        fs::create_directories(rootPath());
+        const fs::path base = tmp ? tmp : "/tmp";
+        std::string name =
+            (base / ("vantrel-tests-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+        if (!::mkdtemp(name.data()))
+            throw fs::filesystem_error("mkdtemp", name,
+                                       std::error_code(errno, std::generic_category()));
+        rootPath() = name;
         std::atexit(removeRootIfAllPassed);
     }
     return rootPath();
@@ -96,11 +104,6 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
     }
     command += " script.txt > trace.jsonl 2> errors.txt";
     replay.status = shell(command);
-    // A virtual X server under load now and then refuses a connection; that
-    // is the machine's hiccup, not the game's, so it gets one more try.
-    if (replay.status != 0 &&
-        readFile(replay.dir / "errors.txt").find("Failed to open X11 display") != std::string::npos)
-        replay.status = shell(command);
 
     std::ifstream trace(replay.dir / "trace.jsonl");
     std::string line;

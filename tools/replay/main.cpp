@@ -2,13 +2,16 @@
 // virtual time and as fast as the machine allows, and prints one JSON line
 // per displayed picture.
 //
-//   vantrel-replay [--realtime[=sfml]] [--shots DIR --shot N[,N...]] SCRIPT
+//   vantrel-replay [--realtime[=sfml]] [--data DIR] [--shots DIR --shot N[,N...]] SCRIPT
 //
 // --realtime runs the script on the real clock, paced as the game paces
 // itself, and adds "t" (seconds since the tool started) and "lateUs" to
 // every line; the benchmarks measure the game through it. --realtime=sfml
 // paces with SFML's own limiter instead, the way the game once did: the
 // baseline the pacer is measured against.
+//
+// --data DIR reads the assets and the score file from DIR instead of looking
+// for them as the game does.
 //
 // Runs in the current directory like the game (assets under data/), in a
 // real window. Exit status 0 when the game's loop ended, 2 for a bad command
@@ -22,6 +25,7 @@
 #include <string>
 
 #include "game.hpp"
+#include "places.hpp"
 #include "replay_platform.hpp"
 #include "script.hpp"
 #include "shell.hpp"
@@ -30,7 +34,8 @@ namespace {
 
 int usage(const std::string& problem) {
     std::cerr << "vantrel-replay: " << problem << "\n"
-              << "usage: vantrel-replay [--realtime[=sfml]] [--shots DIR --shot N[,N...]] SCRIPT\n";
+              << "usage: vantrel-replay [--realtime[=sfml]] [--data DIR] [--shots DIR --shot "
+                 "N[,N...]] SCRIPT\n";
     return 2;
 }
 
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
     std::string shotsDir;
     std::set<long long> shots;
     std::string scriptPath;
+    std::string dataDir;  // empty: found as the game finds it
     replay::Clock clock = replay::Clock::virtualTime;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -63,6 +69,8 @@ int main(int argc, char** argv) {
             clock = replay::Clock::pacer;
         } else if (arg == "--realtime=sfml") {
             clock = replay::Clock::sfmlLimiter;
+        } else if (arg == "--data" && i + 1 < argc) {
+            dataDir = argv[++i];
         } else if (arg == "--shots" && i + 1 < argc) {
             shotsDir = argv[++i];
         } else if (arg == "--shot" && i + 1 < argc) {
@@ -103,6 +111,22 @@ int main(int argc, char** argv) {
     platform.traceTo(stdout);
     if (!shots.empty()) platform.shootInto(shotsDir, shots);
     auto game = std::make_unique<Game>(platform);
+    if (!dataDir.empty()) {
+        game->dataDir = dataDir;
+        game->scoreFile = dataDir + "/score.save";
+    } else {
+        const Places places = findPlaces(thisMachine());
+        if (!places.found) {
+            std::string looked;
+            for (const std::string& folder : places.looked)
+                looked += (looked.empty() ? "" : ", ") + folder;
+            std::cerr << "vantrel-replay: the game's files are in none of " << looked
+                      << "; going on with data/ here\n";
+        }
+        if (places.installed) makeScoreFolder(places.scoreFile);
+        game->dataDir = places.dataDir;
+        game->scoreFile = places.scoreFile;
+    }
     const int status = runGame(*game);
     game.reset();
     std::fflush(stdout);

@@ -17,6 +17,7 @@ Input inputOf(std::uint16_t keys) {
     Input input;
     input.space = keys & space;
     input.mouse = keys & mouse;
+    input.pad = keys & pad;
     input.enter = keys & enter;
     input.backSpace = keys & backSpace;
     input.left = keys & left;

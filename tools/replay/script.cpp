@@ -16,7 +16,7 @@ struct KeyName {
 const KeyName keyNames[] = {
     {"space", space},   {"mouse", mouse}, {"return", enter}, {"backspace", backSpace},
     {"left", left},     {"right", right}, {"up", up},        {"down", down},
-    {"escape", escape}, {"close", close},
+    {"escape", escape}, {"close", close}, {"pad", pad},
 };
 
 // A billion frames is over six months of play: anything longer is a typo.

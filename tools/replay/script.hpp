@@ -21,6 +21,7 @@ enum Key : std::uint16_t {
     down = 1 << 7,
     escape = 1 << 8,  // held, and one KeyPressed event in the first iteration
     close = 1 << 9,   // one Closed event in the first iteration
+    pad = 1 << 10,    // a game controller's button
 };
 
 struct Segment {
