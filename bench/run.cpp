@@ -3,7 +3,7 @@
 //
 //   vantrel-bench BUILD_DIR DATA_DIR WORK_DIR [--short]
 //
-// BUILD_DIR holds vantrel-replay, vantrel-bare and vantrel-bench-scripts;
+// BUILD_DIR holds vantrel-replay, vantrel-bare, vantrel-floor and vantrel-bench-scripts;
 // DATA_DIR is the game's data/; WORK_DIR is scratch space. Needs a display.
 //
 // The game is measured through `vantrel-replay --realtime` (the real clock
@@ -11,8 +11,9 @@
 // same game, paced by SFML's limiter as it once was): same code, same
 // scripts, only the pacing differs. Start-up and memory are measured
 // against `vantrel-bare`, the least SFML program that puts the same loading
-// screen up. This program itself stays small and loads no graphics, so it
-// does not weigh on what its children measure.
+// screen up, and the CPU a displayed picture costs against `vantrel-floor`,
+// one opaque full-screen picture a frame on the same pacer. This program itself stays small and
+// loads no graphics, so it does not weigh on what its children measure.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +69,7 @@ struct Outcome {
     double started = 0;  // just before the fork
     std::vector<Picture> pictures;
     double cpuSeconds = 0;
+    double cpuAtMark = -1;  // CPU seconds when the marked picture arrived
     long maxRssKb = 0;
     int status = -1;
 };
@@ -86,9 +89,24 @@ Picture parse(const std::string& line, double arrival) {
     return p;
 }
 
+// CPU seconds (user + system, all threads) a running child has used so far.
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(paren + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) fields >> skip;
+    long long user = 0, system = 0;
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // Runs the commands side by side, each reading its lines as they come, and
-// returns when all have ended.
-std::vector<Outcome> run(const std::vector<Command>& commands) {
+// returns when all have ended. With `mark`, each child's CPU time is taken
+// when its picture of that number arrives.
+std::vector<Outcome> run(const std::vector<Command>& commands, long long mark = -1) {
     struct Running {
         pid_t pid;
         int fd;
@@ -148,8 +166,10 @@ std::vector<Outcome> run(const std::vector<Command>& commands) {
             r.pending.append(buffer, static_cast<std::size_t>(n));
             std::size_t start = 0, end;
             while ((end = r.pending.find('\n', start)) != std::string::npos) {
-                outcomes[which[k]].pictures.push_back(
-                    parse(r.pending.substr(start, end - start), arrival));
+                Outcome& o = outcomes[which[k]];
+                o.pictures.push_back(parse(r.pending.substr(start, end - start), arrival));
+                if (mark >= 0 && o.pictures.back().number == mark)
+                    o.cpuAtMark = cpuSecondsOf(r.pid);
                 start = end + 1;
             }
             r.pending.erase(0, start);
@@ -207,6 +227,13 @@ double arrivalOf(const Outcome& o, long long n) {
     for (const Picture& p : o.pictures)
         if (p.number == n) return p.arrival - o.started;
     return -1;
+}
+
+// Milliseconds of CPU per picture displayed after the marked one, or -1.
+double cpuPerPictureMs(const Outcome& o, long long mark) {
+    if (o.cpuAtMark < 0 || o.pictures.empty() || o.pictures.back().number <= mark) return -1;
+    return (o.cpuSeconds - o.cpuAtMark) * 1000.0 /
+           static_cast<double>(o.pictures.back().number - mark);
 }
 
 double median(std::vector<double> v) {
@@ -287,6 +314,10 @@ int main(int argc, char** argv) {
     const int launches = quick ? 3 : 7;
     const std::string replay = (build / "vantrel-replay").string();
     const std::string bare = (build / "vantrel-bare").string();
+    const std::string floorProgram = (build / "vantrel-floor").string();
+    // CPU per picture is counted from the second second on: start-up and
+    // the first frames (the renderer's caches) are not a frame's cost.
+    const long long mark = 60;
     const std::string loadBefore = loadAverage();
 
     // Scripts.
@@ -310,10 +341,19 @@ int main(int argc, char** argv) {
     // Pacing, CPU and hitches: one at a time, so they do not disturb each other.
     auto replayRun = [&](const char* pacing, const std::string& script, const char* name) {
         say(std::string("running ") + name);
-        return run({{{replay, pacing, script}, gameDir(work, name, data)}})[0];
+        return run({{{replay, pacing, script}, gameDir(work, name, data)}}, mark)[0];
     };
+    // The floor just before each phase of the game it is set beside, so the
+    // two meet the machine in much the same state.
+    auto floorRun = [&](const char* name) {
+        say(std::string("running ") + name);
+        return run({{{floorProgram, std::to_string(paceSeconds)}, gameDir(work, name, data)}},
+                   mark)[0];
+    };
+    const Outcome menuFloor = floorRun("floor-before-menu");
     const Outcome menuOurs = replayRun("--realtime", menuScript, "menu-pacer");
     const Outcome menuSfml = replayRun("--realtime=sfml", menuScript, "menu-sfml");
+    const Outcome runFloor = floorRun("floor-before-run");
     const Outcome runOurs = replayRun("--realtime", runScript, "run-pacer");
     const Outcome runSfml = replayRun("--realtime=sfml", runScript, "run-sfml");
 
@@ -362,6 +402,15 @@ int main(int argc, char** argv) {
     rows.push_back({"CPU time, menu + run (s)", fixed(cpuOurs, 2), fixed(cpuSfml, 2),
                     fixed(cpuOurs / cpuSfml, 3), "<= 1.25 x", cpuOurs <= 1.25 * cpuSfml});
 
+    auto frameCostRow = [&](const char* what, const Outcome& ours, const Outcome& floor) {
+        const double a = cpuPerPictureMs(ours, mark), b = cpuPerPictureMs(floor, mark);
+        rows.push_back({std::string("CPU per displayed picture, ") + what + " vs floor (ms)",
+                        fixed(a, 2), fixed(b, 2), fixed(a / b, 3), "<= 1.15 x",
+                        a > 0 && b > 0 && a <= 1.15 * b});
+    };
+    frameCostRow("main menu", menuOurs, menuFloor);
+    frameCostRow("run", runOurs, runFloor);
+
     const Intervals runA = intervalsIn(runOurs, "run"), runB = intervalsIn(runSfml, "run");
     const double worstLate = worstLateUs(runOurs, "run") / 1000.0;
     rows.push_back({"worst frame of the run: late by (ms)", fixed(worstLate, 3),
@@ -389,7 +438,8 @@ int main(int argc, char** argv) {
     std::printf("\nload average (1, 5, 15 min): %s before, %s after; %s mode\n", loadBefore.c_str(),
                 loadAfter.c_str(), quick ? "short" : "full");
     bool failed = false;
-    for (const Outcome* o : {&menuOurs, &menuSfml, &runOurs, &runSfml, &memory[0], &memory[1]})
+    for (const Outcome* o :
+         {&menuFloor, &menuOurs, &menuSfml, &runFloor, &runOurs, &runSfml, &memory[0], &memory[1]})
         failed = failed || o->status != 0;
     if (failed) std::printf("note: a measured program did not end with status 0\n");
     return 0;

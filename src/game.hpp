@@ -11,6 +11,7 @@
 #pragma once
 
 #include <SFML/Audio.hpp>
+#include <SFML/Audio/AlResource.hpp>
 #include <SFML/Graphics.hpp>
 #include <cstdint>
 #include <fstream>
@@ -40,6 +41,25 @@ struct PicturePart {
 struct PictureLog {
     std::vector<const char*> draws;
     std::vector<Effect> sounds;
+};
+
+// Holds the audio output open: SFML opens it when the first of its audio
+// objects is made and closes it when the last one goes, and this one makes
+// no OpenAL call of its own, so it can ask whether there is an output at all.
+struct AudioOutputHold : sf::AlResource {};
+
+// The sound objects, members in the order start-up makes them: the output
+// first and gone last, buffers before the sounds that play them, so each
+// sound goes before its buffer.
+struct GameAudio {
+    AudioOutputHold output;
+    sf::Music backgroundMusic;
+    sf::SoundBuffer pointBuffer;
+    sf::SoundBuffer hitBuffer;
+    sf::SoundBuffer flipBuffer;
+    sf::Sound pointSound;
+    sf::Sound flipSound;
+    sf::Sound hitSound;
 };
 
 struct Game {
@@ -101,17 +121,13 @@ struct Game {
     sf::Sprite overlaySprite;
     PicturePart backdropPart;
     std::vector<PicturePart> overlayParts;
+    bool groundHidesBackdrop{false};  // the field's ground picture is opaque all over
     sf::IntRect craftFrames[2];
     sf::Sprite craft;
 
-    // Buffers before sounds, so each buffer outlives its sound.
-    sf::Music backgroundMusic;
-    sf::SoundBuffer pointBuffer;
-    sf::SoundBuffer hitBuffer;
-    sf::SoundBuffer flipBuffer;
-    sf::Sound pointSound;
-    sf::Sound flipSound;
-    sf::Sound hitSound;
+    // The music and the effects (see GameAudio), made once the pictures
+    // are in; none when there is no audio output.
+    std::unique_ptr<GameAudio> audio;
 
     // The samples taken at the top of every frame, and the clocks behind them.
     sf::FloatRect craftBounds;
@@ -147,9 +163,10 @@ struct Game {
     float musicVolume{100.0f};
 
     // Not game state: what an observer of the loop needs to name a picture.
-    std::int64_t iteration{-1};   // -1 during start-up
-    bool inDeathSequence{false};  // the fall passes and the final picture
-    std::string craftImage;       // file last loaded into craftTexture
+    std::int64_t iteration{-1};         // -1 during start-up
+    bool inDeathSequence{false};        // the fall passes and the final picture
+    std::string craftImage;             // file last loaded into craftTexture
+    std::int64_t bestScoreTextsSet{0};  // strings given to the bestScoreTexts
     PictureLog log;
 };
 

@@ -8,9 +8,16 @@
 // backdrop's columns that the overlay does not hide are drawn, without
 // blending where the backdrop is opaque. Each gives the very pixels the
 // whole pictures would; pictures of other shapes are drawn whole.
+//
+// The field's ground is drawn straight after the backdrop, and at rest it is
+// an opaque picture exactly as wide as the backdrop's part: the backdrop's
+// rows under it would be painted over at once (a sixth of the screen on the
+// menus), so they are left out while the ground covers them.
 #include "pictures.hpp"
 
 #include <SFML/OpenGL.hpp>
+#include <algorithm>
+#include <cmath>
 
 #include "game.hpp"
 
@@ -85,8 +92,38 @@ std::vector<ColumnRun> shownRuns(const std::vector<Column>& columns) {
 
 }  // namespace
 
+namespace {
+
+// The rows of the backdrop's part above the ground, when the ground hides
+// all the part's rows below them; else all of its rows.
+int backdropRowsShown(const Game& game, const sf::IntRect& part) {
+    const int all = part.top + part.height;
+    if (!game.groundHidesBackdrop || !game.field) return all;
+    const sf::Sprite& ground = game.field->ground;
+    const sf::IntRect rect = ground.getTextureRect();
+    const sf::Vector2f at = ground.getPosition();
+    const bool plain = ground.getRotation() == 0.0f && ground.getScale() == sf::Vector2f(1, 1) &&
+                       ground.getOrigin() == sf::Vector2f(0, 0) && rect.width > 0 &&
+                       rect.height > 0;
+    const bool sameColumns = at.x == static_cast<float>(part.left) && rect.width == part.width;
+    if (!plain || !sameColumns || at.y + static_cast<float>(rect.height) < all) return all;
+    // A row whose middle the ground's edge passes below is still the backdrop's.
+    return std::clamp(static_cast<int>(std::ceil(at.y)), part.top, all);
+}
+
+}  // namespace
+
 void drawBackdrop(Game& game) {
-    drawBackdropParts(game);
+    const sf::IntRect whole = game.backdropPart.sprite.getTextureRect();
+    const int rows = backdropRowsShown(game, whole);
+    if (rows == whole.top + whole.height) {
+        drawBackdropParts(game);
+    } else if (rows > whole.top) {
+        PicturePart above = game.backdropPart;
+        above.sprite.setTextureRect(
+            sf::IntRect(whole.left, whole.top, whole.width, rows - whole.top));
+        drawPart(game, above, game.backdropSprite);
+    }
     game.log.draws.push_back("backdropSprite");
 }
 
@@ -196,6 +233,13 @@ void loadBackdropAndOverlay(Game& game) {
 // a frame late. None of this is logged: it is in no picture.
 void warmUpDrawing(Game& game, const std::vector<const sf::Drawable*>& texts) {
     sf::RenderWindow& window = game.window;
+    // Whether the ground's picture is opaque all over (every field loads the
+    // same one): only then may it stand in for the backdrop under it.
+    const sf::Image ground = game.field->groundTexture.copyToImage();
+    const std::vector<Column> groundColumns = columnsOf(ground);
+    game.groundHidesBackdrop =
+        !groundColumns.empty() && std::all_of(groundColumns.begin(), groundColumns.end(),
+                                              [](Column c) { return c == Column::opaque; });
     drawBackdropParts(game);
     // Hard: the hammers too.
     game.field->draw(window, 2);

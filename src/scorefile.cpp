@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 #include <sstream>
 
 std::int32_t parseBestScore(const std::string& line, std::int32_t previous) {
@@ -42,19 +44,46 @@ std::string rewrittenScoreFile(const std::string& old, const std::string (&lines
     return text;
 }
 
+namespace {
+
+// The file at `path` opened for reading, or -1 when it cannot be read or is
+// not a plain file. A named pipe, a socket, a device or a folder in the score
+// file's place is a file the game cannot use: opening a pipe for reading
+// waits for a writer, which would hold the game at its loading screen for
+// ever, so the open never waits, and nothing but a plain file is read.
+int openPlainFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;  // there is something in its place
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 void createScoreFileIfMissing(std::ifstream& scoreFileProbe, const std::string& path) {
-    scoreFileProbe.open(path, std::ios::in);
-    if (!scoreFileProbe.good()) {
+    const int fd = openPlainFile(path);
+    if (fd >= 0) {
+        // The probe holds the very file that was checked, whatever the path
+        // names by now.
+        scoreFileProbe.open("/proc/self/fd/" + std::to_string(fd), std::ios::in);
+        ::close(fd);
+    } else if (errno == ENOENT) {
         // Create the file only when there is none. A file that exists but
-        // cannot be read (no permission, a directory in its place) keeps what
-        // it holds: emptying it would lose the player's bests. O_EXCL makes
-        // "there is none" and "create it" one step, and never follows a link.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
+        // cannot be read (no permission, a folder, a pipe in its place) keeps
+        // what it holds: emptying it would lose the player's bests. O_EXCL
+        // makes "there is none" and "create it" one step, and never follows a link.
+        const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (created >= 0) {
             static const char fresh[] = "0\n0\n0\n";
-            ssize_t written = ::write(fd, fresh, sizeof fresh - 1);
+            ssize_t written = ::write(created, fresh, sizeof fresh - 1);
             (void)written;  // a failed write leaves a short file; reads cope
-            ::close(fd);
+            ::close(created);
+            scoreFileProbe.open(path, std::ios::in);
         }
     }
     scoreFileProbe.seekg(0);
@@ -121,7 +150,11 @@ bool replaceWhole(const std::string& path, const struct stat& old, const std::st
 }  // namespace
 
 void readScoreFileLines(const std::string& path, std::string (&lines)[3]) {
-    std::ifstream file(path, std::ios::in);
+    const int fd = openPlainFile(path);
+    if (fd < 0) return;
+    // The buffer owns the descriptor and closes it.
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in);
+    std::istream file(&buffer);
     readScoreLines(file, lines);
 }
 
@@ -129,13 +162,18 @@ void rewriteScoreFile(const std::string& path, const std::string (&lines)[3]) {
     // Opened for update: never created. A file removed while the game ran
     // stays removed, and one the game may not write (or a directory in its
     // place) keeps what it holds; either way the new best lives in memory only.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // Without waiting: a pipe, a device or a socket in its place is no
+    // score file, and nothing is written through it.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
-    // Only a plain file with no other name is replaced; anything else (a
-    // device or a pipe behind a link, a file with a hard link elsewhere) is
-    // written in place as it always was, and a pipe is never read here.
     struct stat info {};
-    const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    // Only a file with no other name is replaced; one with a hard link
+    // elsewhere is written in place, so both names keep seeing it.
+    const bool plain = info.st_nlink == 1;
     const std::string bytes = rewrittenScoreFile(plain ? readAll(fd) : std::string(), lines);
     // Not written in place: a write of more than a page can be stopped between
     // two pages (a kill, a full disk), and a line half new and half old can read
@@ -143,7 +181,7 @@ void rewriteScoreFile(const std::string& path, const std::string (&lines)[3]) {
     // or the other. Where that cannot be done (no file can be made beside it),
     // the rewrite goes in place, in one write.
     if (!plain || !replaceWhole(path, info, bytes)) {
-        if (!plain || ::lseek(fd, 0, SEEK_SET) == 0) writeAll(fd, bytes);
+        if (::lseek(fd, 0, SEEK_SET) == 0) writeAll(fd, bytes);
     }
     ::close(fd);
 }

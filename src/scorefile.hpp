@@ -32,13 +32,15 @@ void readScoreLines(std::istream& in, std::string (&lines)[3]);
 std::string rewrittenScoreFile(const std::string& old, const std::string (&lines)[3]);
 
 // Start-up: opens the probe and creates the file with three "0" lines when
-// there is no file at all.
+// there is no file at all. Only a plain file is a score file: a named pipe, a
+// socket, a device or a folder in its place is one that cannot be read or
+// written, and no open of it ever waits.
 void createScoreFileIfMissing(std::ifstream& scoreFileProbe,
                               const std::string& path = defaultScoreFilePath);
-// The three lines from the file at `path`; a file that cannot be read
-// leaves them as they were.
+// The three lines from the file at `path`; a file that cannot be read (or
+// is not a plain file) leaves them as they were.
 void readScoreFileLines(const std::string& path, std::string (&lines)[3]);
 // The three lines written over the file at `path`, as `rewrittenScoreFile`
 // says, through a whole new file renamed over the old one where possible.
-// Never creates the file.
+// Never creates the file, and writes nothing where it is not a plain file.
 void rewriteScoreFile(const std::string& path, const std::string (&lines)[3]);

@@ -93,9 +93,11 @@ void deathSequence(Game& game) {
 
     bool fallOver = false;
     while (!fallOver) {
+        // The tumble moves the ground before anything is drawn, so the
+        // backdrop is drawn around the ground as this picture shows it.
+        fallOver = tumbleStep(game);
         clearWindow(game);
         drawBackdrop(game);
-        fallOver = tumbleStep(game);
         drawDeathPicture(game);
         show(game);
     }

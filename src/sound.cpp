@@ -3,6 +3,9 @@
 
 #include <AL/alc.h>
 
+#include <cstdio>
+#include <memory>
+
 const char* effectName(Effect effect) {
     switch (effect) {
         case Effect::flip:
@@ -37,42 +40,50 @@ void waitUntilHeard(const sf::Music& music) {
 }  // namespace
 
 void startAudio(Game& game) {
-    // SFML opens the audio output when its first audio object is made (the
-    // game's are members of Game, made before start-up runs). Without an
-    // output, SFML 2.5's music thread spins at full speed and floods standard
-    // error with errors, so the game then stays silent and asks nothing of
-    // OpenAL: no play, no volume.
+    // The output is opened once, here, after the pictures: SFML opens it with
+    // its first audio object and closes it with its last. Without one, SFML
+    // would try again for every object that asks for a sound format, each
+    // try repeating the audio library's complaints, and every object would
+    // then report its failed OpenAL calls; and the music's thread would spin
+    // at full speed. So the game asks once, through an object that makes no
+    // OpenAL call, and with no output makes no sound object at all.
+    auto probe = std::make_unique<AudioOutputHold>();
     game.audioAvailable = alcGetCurrentContext() != nullptr;
-
-    game.backgroundMusic.openFromFile(assetPath(game, "background.ogg"));
-    if (game.audioAvailable) {
-        game.backgroundMusic.play();
-        game.backgroundMusic.setLoop(true);
-        waitUntilHeard(game.backgroundMusic);
+    if (!game.audioAvailable) {
+        probe.reset();
+        std::fprintf(stderr, "vantrel: no audio output: playing without sound\n");
+        return;
     }
+    // Made while the probe still holds the output open, so it is not opened twice.
+    game.audio = std::make_unique<GameAudio>();
+    probe.reset();
+    GameAudio& audio = *game.audio;
 
-    game.pointBuffer.loadFromFile(assetPath(game, "sfx_point.ogg"));
-    game.hitBuffer.loadFromFile(assetPath(game, "sfx_hit.ogg"));
-    game.flipBuffer.loadFromFile(assetPath(game, "sfx_flip.ogg"));
-    if (game.audioAvailable) {
-        game.hitSound.setBuffer(game.hitBuffer);
-        game.pointSound.setBuffer(game.pointBuffer);
-        game.flipSound.setBuffer(game.flipBuffer);
-    }
+    audio.backgroundMusic.openFromFile(assetPath(game, "background.ogg"));
+    audio.backgroundMusic.play();
+    audio.backgroundMusic.setLoop(true);
+    waitUntilHeard(audio.backgroundMusic);
+
+    audio.pointBuffer.loadFromFile(assetPath(game, "sfx_point.ogg"));
+    audio.hitBuffer.loadFromFile(assetPath(game, "sfx_hit.ogg"));
+    audio.flipBuffer.loadFromFile(assetPath(game, "sfx_flip.ogg"));
+    audio.hitSound.setBuffer(audio.hitBuffer);
+    audio.pointSound.setBuffer(audio.pointBuffer);
+    audio.flipSound.setBuffer(audio.flipBuffer);
 }
 
 void playEffect(Game& game, Effect effect) {
     game.log.sounds.push_back(effect);
-    if (!game.audioAvailable) return;
+    if (!game.audio) return;
     switch (effect) {
         case Effect::flip:
-            game.flipSound.play();
+            game.audio->flipSound.play();
             break;
         case Effect::point:
-            game.pointSound.play();
+            game.audio->pointSound.play();
             break;
         case Effect::hit:
-            game.hitSound.play();
+            game.audio->hitSound.play();
             break;
     }
 }
@@ -80,9 +91,9 @@ void playEffect(Game& game, Effect effect) {
 void applyVolumes(Game& game) {
     game.sfxVolume = volumeForLevel(game.sfxLevel);
     game.musicVolume = volumeForLevel(game.musicLevel);
-    if (!game.audioAvailable) return;
-    game.flipSound.setVolume(game.sfxVolume);
-    game.pointSound.setVolume(game.sfxVolume);
-    game.hitSound.setVolume(game.sfxVolume);
-    game.backgroundMusic.setVolume(game.musicVolume);
+    if (!game.audio) return;
+    game.audio->flipSound.setVolume(game.sfxVolume);
+    game.audio->pointSound.setVolume(game.sfxVolume);
+    game.audio->hitSound.setVolume(game.sfxVolume);
+    game.audio->backgroundMusic.setVolume(game.musicVolume);
 }

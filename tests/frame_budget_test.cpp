@@ -1,7 +1,7 @@
 // What keeps frames inside their budget must not change what they show:
-// the backdrop and overlay drawn by their parts give the very pixels of the
-// whole pictures, and start-up's warm-up leaves the loading screen as it
-// was while leaving no glyph for the frame loop to render.
+// the backdrop and overlay drawn by their parts, the backdrop left out under
+// the ground, give the very pixels of the whole pictures, and start-up's warm-up leaves the loading
+// screen as it was while leaving no glyph for the frame loop to render.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics.hpp>
@@ -77,7 +77,23 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
              fs::remove(data / "B0.png");
              fs::remove(data / "B1.png");
          }},
+        {"a ground with one see-through pixel",
+         [](const fs::path& data) {
+             sf::Image ground;
+             ground.loadFromFile((data / "gro.png").string());
+             ground.setPixel(700, 219, sf::Color(255, 0, 0, 0));
+             ground.saveToFile((data / "gro.png").string());
+         }},
+        {"a ground narrower than the shaft",
+         [](const fs::path& data) {
+             sf::Image ground;
+             ground.create(1000, 220, sf::Color(30, 200, 30));
+             ground.saveToFile((data / "gro.png").string());
+         }},
     };
+    // Where the ground can be: at rest, on its way down or up, half a row
+    // off the grid, at the screen's last row, gone.
+    const float groundTops[] = {860.0f, 861.0f, 1000.5f, 1079.0f, 1520.0f};
     for (const Case& c : cases) {
         InScratchDir scratch;
         c.prepare(scratch.dir() / "data");
@@ -95,18 +111,24 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
         sf::Texture backdrop, overlay;
         backdrop.loadFromFile("data/B0.png");
         overlay.loadFromFile("data/B1.png");
-        window.clear(under);
-        window.draw(sf::Sprite(backdrop));
-        window.draw(veil);
-        window.draw(sf::Sprite(overlay));
-        const sf::Image expected = capture(window);
+        for (const float top : groundTops) {
+            game->field->ground.setPosition(game->field->ground.getPosition().x, top);
+            window.clear(under);
+            window.draw(sf::Sprite(backdrop));
+            game->field->draw(window, game->difficulty);
+            window.draw(veil);
+            window.draw(sf::Sprite(overlay));
+            const sf::Image expected = capture(window);
 
-        window.clear(under);
-        drawBackdrop(*game);
-        window.draw(veil);
-        drawOverlay(*game);
-        const sf::Image actual = capture(window);
-        EXPECT_EQ(difference(expected, actual, scratch.dir()), "") << c.name;
+            window.clear(under);
+            drawBackdrop(*game);
+            drawField(*game);
+            window.draw(veil);
+            drawOverlay(*game);
+            const sf::Image actual = capture(window);
+            EXPECT_EQ(difference(expected, actual, scratch.dir()), "")
+                << c.name << ", the ground's top at " << top;
+        }
     }
 }
 

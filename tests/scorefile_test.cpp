@@ -1,27 +1,35 @@
 // The score file under faults: empty, CR LF, a line of a megabyte, binary
-// garbage, a directory in its place, a file that cannot be written, no data/
-// folder at all, and the game killed at any moment. Whatever happens, a best
-// the file held is never lost or lowered by anything the game does: read back
-// with the game's own rules, every difficulty's number is at least what it
-// was before.
+// garbage, a directory, a named pipe or a socket in its place, a file that
+// cannot be written, no data/ folder at all, and the game killed at any moment. Whatever happens, a
+// best the file held is never lost or lowered by anything the game does: read back with the game's
+// own rules, every difficulty's number is at least what it was before.
 #include "scorefile.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "exit_status.hpp"
+#include "game.hpp"
 #include "pilot.hpp"
+#include "replay_platform.hpp"
 #include "scores.hpp"
+#include "shell.hpp"
 #include "support.hpp"
 
 namespace {
@@ -143,7 +151,9 @@ TEST(ScoreFileRuns, NoBestIsLostWhateverTheFileHolds) {
         std::string content;                             // what the game reads
         std::function<void(const fs::path& data)> make;  // when not a plain file
         bool scoring;
-    } cases[] = {
+    };
+    int pipeReader = -1;
+    const Case cases[] = {
         {"missing", "", [](const fs::path&) {}, false},
         {"empty", "", nullptr, false},
         {"CR LF", "5\r\n-4\r\n7\r\n", nullptr, false},
@@ -154,6 +164,33 @@ TEST(ScoreFileRuns, NoBestIsLostWhateverTheFileHolds) {
          [](const fs::path& data) {
              fs::create_directory(data / "score.save");
              writeFile(data / "score.save" / "keep", "5\n12\n7\n");
+         },
+         true},
+        // Opening a pipe for reading waits for a writer: none comes. The
+        // test holds the reading end, so anything written through it stays
+        // there to be found.
+        {"a named pipe in its place", "",
+         [&pipeReader](const fs::path& data) {
+             ASSERT_EQ(::mkfifo((data / "score.save").c_str(), 0644), 0);
+             pipeReader = ::open((data / "score.save").c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(pipeReader, 0);
+         },
+         true},
+        {"a socket in its place", "",
+         [](const fs::path& data) {
+             // Bound by its short name, from its folder: a socket's path has
+             // room for about a hundred bytes only.
+             const fs::path was = fs::current_path();
+             fs::current_path(data);
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strcpy(address.sun_path, "score.save");
+             const int bound =
+                 ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+             ::close(s);
+             fs::current_path(was);
+             ASSERT_EQ(bound, 0);
          },
          true},
         {"no data folder", "", [](const fs::path& data) { fs::remove_all(data); }, true},
@@ -210,6 +247,13 @@ TEST(ScoreFileRuns, NoBestIsLostWhateverTheFileHolds) {
         } else if (std::string(c.name) == "a directory in its place") {
             EXPECT_TRUE(fs::is_directory(file));
             EXPECT_EQ(readFile(file / "keep"), "5\n12\n7\n");
+        } else if (std::string(c.name) == "a named pipe in its place") {
+            EXPECT_TRUE(fs::is_fifo(file));
+            char byte;
+            EXPECT_LE(::read(pipeReader, &byte, 1), 0) << "the game wrote through the pipe";
+            ::close(pipeReader);
+        } else if (std::string(c.name) == "a socket in its place") {
+            EXPECT_TRUE(fs::is_socket(file));
         } else {
             EXPECT_FALSE(fs::exists(r.dir / "data")) << "the game creates no folder";
         }
@@ -242,8 +286,7 @@ TEST(ScoreFileRuns, AFileThatCannotBeWrittenKeepsItsBests) {
 }
 
 TEST(ScoreFileRuns, TheMenuRereadsAMegabyteLineEveryFrameAndGoesOn) {
-    // Menu frames, each one reading the whole file and showing the line. Such
-    // frames are slow (the whole line goes to the screen's text again), so a
+    // Menu frames, each one reading the whole file and drawing the line; a
     // few are enough to show that the menu goes on.
     const std::string megabyte(1 << 20, '3');
     const Replay r = runWithData("8 -\n", [&](const fs::path& data) {
@@ -255,6 +298,53 @@ TEST(ScoreFileRuns, TheMenuRereadsAMegabyteLineEveryFrameAndGoesOn) {
     EXPECT_EQ(r.pictures.back()["phase"], "menu");
     EXPECT_EQ(r.pictures.back()["bestScores"], json({1, 2147483647, 2}));
     EXPECT_EQ(r.pictures.back()["bestScoreLines"][1].get<std::string>().size(), megabyte.size());
+}
+
+TEST(ScoreFileMenu, GivesATextItsLineOnlyWhenTheLineChanged) {
+    // Every menu frame reads the file; a text given a line lays all of it out
+    // again, which for a megabyte is half a second. Steps in order, on one
+    // game: what the file holds before the frames, and how many texts must
+    // be given a line over those frames.
+    const std::string megabyte(1 << 20, '3');
+    struct Step {
+        const char* name;
+        std::function<void(const fs::path& file)> change;
+        int frames;
+        std::int64_t textsSet;
+        std::string mediumLine;
+    } steps[] = {
+        {"a megabyte line, read by every frame",
+         [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "\n2\n"); }, 20, 3, megabyte},
+        {"the same bytes written again",
+         [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "\n2\n"); }, 5, 0, megabyte},
+        {"one line changed", [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "4\n2\n"); },
+         5, 1, megabyte + "4"},
+        {"the file gone", [](const fs::path& f) { fs::remove(f); }, 5, 0, megabyte + "4"},
+        {"a named pipe in its place", [](const fs::path& f) { ::mkfifo(f.c_str(), 0644); }, 5, 0,
+         megabyte + "4"},
+        {"a short file back",
+         [](const fs::path& f) {
+             fs::remove(f);
+             writeFile(f, "1\n5\n2\n");
+         },
+         5, 1, "5"},
+    };
+    InScratchDir scratch;
+    const fs::path file = scratch.dir() / "data/score.save";
+    replay::ReplayPlatform platform;  // nothing pressed: the main menu throughout
+    auto game = std::make_unique<Game>(platform);
+    writeFile(file, "0\n0\n0\n");
+    startUp(*game);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(file);
+        const std::int64_t before = game->bestScoreTextsSet;
+        for (int i = 0; i < step.frames; ++i) runFrame(*game);
+        EXPECT_EQ(game->bestScoreTextsSet - before, step.textsSet);
+        EXPECT_EQ(game->bestScoreTexts[1].getString().getSize(), step.mediumLine.size());
+        EXPECT_EQ(game->bestScoreLines[1], step.mediumLine);
+        EXPECT_EQ(game->bestScoreTexts[0].getString(), "1");
+    }
 }
 
 // ---------------------------------------------------------------- sudden death

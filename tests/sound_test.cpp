@@ -82,6 +82,40 @@ TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) 
     EXPECT_NEAR(musicWithHalfEffects.rms() / music.rms(), 1.0f, 0.3f);
 }
 
+// ---------------------------------------------------------------- no audio output
+
+TEST(NoAudioOutput, OneLineSaysSoAndNothingFollowsIt) {
+    // OpenAL Soft's ALSA output on a machine with no sound card: the output
+    // cannot be opened. A run with flips, points and a death, then the
+    // settings screen's volume keys: everything the game would play or set.
+    const PilotRun run = flyThroughGaps("", 2, 3000, true);
+    ASSERT_GE(run.score, 2);
+    const std::string script =
+        run.script +
+        "30 -\n1 return\n15 -\n1 down\n15 -\n1 left\n15 -\n1 down\n15 -\n1 left\n30 -\n";
+    const Replay r = runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "alsa"}}});
+    ASSERT_EQ(r.status, 0) << r.errors;
+
+    const std::string line = "vantrel: no audio output: playing without sound\n";
+    const std::size_t at = r.errors.find(line);
+    ASSERT_NE(at, std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.substr(at + line.size()), "") << "nothing after the game's own line";
+    EXPECT_EQ(r.errors.find(line, at + 1), std::string::npos) << "said once";
+    // The output is asked for once: SFML's own word on it comes once.
+    const std::string failed = "Failed to open the audio device";
+    EXPECT_EQ(r.errors.find(failed, r.errors.find(failed) + 1), std::string::npos) << r.errors;
+
+    // The game plays on: the effects are still triggered, the volumes still kept.
+    long long hits = 0;
+    for (const json& p : r.pictures) {
+        EXPECT_EQ(p["audioAvailable"], false);
+        for (const std::string e : p["sounds"]) hits += e == "hit";
+    }
+    EXPECT_EQ(hits, 2);
+    EXPECT_EQ(r.pictures.back()["volumes"]["music"], 75.0);
+    EXPECT_EQ(r.pictures.back()["phase"], "settings");
+}
+
 // ---------------------------------------------------------------- start-up
 
 // The music's own status says Playing as soon as it is started, while the
@@ -91,8 +125,8 @@ TEST(MusicStart, IsHeardOnceTheAudioStartUpIsDone) {
     replay::ReplayPlatform platform;
     auto game = std::make_unique<Game>(platform);
     startAudio(*game);
-    ASSERT_TRUE(game->audioAvailable) << "needs an audio output, e.g. ALSOFT_DRIVERS=null";
-    EXPECT_EQ(game->backgroundMusic.sf::SoundSource::getStatus(), sf::SoundSource::Playing);
+    ASSERT_TRUE(game->audio) << "needs an audio output, e.g. ALSOFT_DRIVERS=null";
+    EXPECT_EQ(game->audio->backgroundMusic.sf::SoundSource::getStatus(), sf::SoundSource::Playing);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ void writeSound(Json& j, const Game& game) {
     j.close();
     j.key("audioAvailable").value(game.audioAvailable);
     j.key("musicPlaying")
-        .value(game.audioAvailable && game.backgroundMusic.getStatus() == sf::SoundSource::Playing);
+        .value(game.audio && game.audio->backgroundMusic.getStatus() == sf::SoundSource::Playing);
 }
 
 void writeScores(Json& j, const Game& game) {
