@@ -43,9 +43,9 @@ RULE_TESTS = r"^(Rules[A-Za-z]*|FieldTest|Flight|Settings|Texts|ScoreParsing|Sco
 # The rest of the suites that hold rules, replays through the tool among them.
 WIDER_TESTS = (r"^(FlightReplay|ScoreFileRewrite|ScoreRuns|StartUp|Phases|DeathSequence"
                r"|SoundTriggers)\.")
-# The programs those suites live in.
-TARGETS = ["rules_test", "play_test", "screens_test", "scores_test", "shell_test",
-           "scorefile_test", "sound_test"]
+# The programs those suites live in: built for every change, and for a survivor.
+TARGETS = ["rules_test", "play_test", "screens_test", "scores_test"]
+WIDER_TARGETS = ["play_test", "scores_test", "shell_test", "scorefile_test", "sound_test"]
 
 
 @dataclass
@@ -422,7 +422,12 @@ def main():
     parser.add_argument("--tests", default=RULE_TESTS, help="ctest -R for the rule tests")
     parser.add_argument("--then", default=WIDER_TESTS,
                         help="ctest -R for the survivors; empty for none")
-    parser.add_argument("--targets", default=" ".join(TARGETS), help="programs to build")
+    parser.add_argument("--targets", default=" ".join(TARGETS),
+                        help="programs that hold the rule tests")
+    parser.add_argument("--then-targets", default=" ".join(WIDER_TARGETS),
+                        help="programs that hold the wider tests")
+    parser.add_argument("--from", dest="start", type=int, default=1,
+                        help="begin with this change of the table (to resume a survey)")
     parser.add_argument("--only", action="append", default=[],
                         help="only changes whose name holds this text (repeatable)")
     parser.add_argument("--rev", help="survey this commit instead of the working tree")
@@ -454,14 +459,17 @@ def main():
         copy_tree(ROOT, args.rev, tree)
         print("survey: tree in %s" % tree, flush=True)
         # A test program the surveyed tree does not have yet (an older commit) is left out.
-        targets = [t for t in args.targets.split()
-                   if not t.endswith("_test") or os.path.exists(os.path.join(tree, "tests", t + ".cpp"))]
+        def present(names):
+            return [t for t in names.split()
+                    if os.path.exists(os.path.join(tree, "tests", t + ".cpp"))]
+        targets = present(args.targets)
+        wider_targets = present(args.then_targets) if args.then else []
         code, out, _ = run(["cmake", "-S", tree, "-B", build_dir,
                             "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], tree, 600)
         if code != 0:
             print(out)
             return 2
-        ok, out = build(tree, build_dir, targets, args.jobs)
+        ok, out = build(tree, build_dir, targets + wider_targets, args.jobs)
         if not ok:
             print(out[-3000:])
             return 2
@@ -476,6 +484,8 @@ def main():
             print("survey: %d %s pass unchanged" % (ran, label), flush=True)
 
         for number, change in enumerate(changes, 1):
+            if number < args.start:
+                continue
             began = time.time()
             rel, at, problem = locate(tree, change)
             if problem:
@@ -497,8 +507,10 @@ def main():
                     if failed or timed_out:
                         result = ("caught", ", ".join(failed) + (" (timed out)" if timed_out else ""), "")
                     elif args.then:
-                        ran, failed, timed_out = run_tests(tree, build_dir, args.then, args.jobs,
-                                                           args.timeout)
+                        ok, out = build(tree, build_dir, wider_targets, args.jobs)
+                        ran, failed, timed_out = (
+                            run_tests(tree, build_dir, args.then, args.jobs, args.timeout)
+                            if ok else (0, ["(the wider tests do not build)"], False))
                         if failed or timed_out:
                             result = ("caught by the wider tests only",
                                       ", ".join(failed) + (" (timed out)" if timed_out else ""), "")
