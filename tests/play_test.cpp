@@ -138,12 +138,17 @@ TEST_F(FieldTest, OnEasyTheHammersAreNeverSwungTestedOrHit) {
 }
 
 TEST_F(FieldTest, AboveEasyAHammerHits) {
-    // Row 0 in view, then a box on hammer 0's head.
-    for (int call = 1; call <= 150; ++call) field->advance(nothing, &score, 1);
-    const sf::FloatRect head = field->hammers[0].getGlobalBounds();
-    ASSERT_GT(head.width, 0) << "the hammer picture should load";
-    const sf::FloatRect box(head.left + head.width / 2 - 2, head.top + head.height - 10 + 5, 4, 4);
-    EXPECT_TRUE(field->advance(box, &score, 1));
+    // Row 0 in view, then a box on the head of its left hammer (0) and, in a
+    // fresh field, of its right one (3): each side's test counts.
+    for (int hammer : {0, 3}) {
+        field = std::make_unique<ObstacleField>();
+        for (int call = 1; call <= 150; ++call) field->advance(nothing, &score, 1);
+        const sf::FloatRect head = field->hammers[hammer].getGlobalBounds();
+        ASSERT_GT(head.width, 0) << "the hammer picture should load";
+        const sf::FloatRect box(head.left + head.width / 2 - 2, head.top + head.height - 10 + 5, 4,
+                                4);
+        EXPECT_TRUE(field->advance(box, &score, 1)) << "hammer " << hammer;
+    }
 }
 
 TEST_F(FieldTest, TheHammersSwingBetweenTheirLopsidedTurningPoints) {
