@@ -81,8 +81,8 @@ def main():
                         dshare[j] = (m * (ok_lit - (cc.contrast(own, under) >= cc.RATIO_MIN))).sum() / weight
                 mean = (mask * scene).sum() / weight
                 share = (mask * (cc.contrast(own, scene) >= cc.RATIO_MIN)).sum() / weight
-                # Blue and black want light behind them; the red texts, like
-                # white, yellow and green, stay on the console's black glass.
+                # Blue and black want light behind them; white, yellow, green
+                # and (in this backdrop) red want dark.
                 dark = colour not in (cc.BLUE, cc.BLACK)
                 texts.append((name in cc.SHARE_FLOOR, dark, own, mean, share, dmean, dshare))
 
