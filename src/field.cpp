@@ -189,9 +189,9 @@ bool ObstacleField::deathFallStep() {
     return ground.getPosition().y == groundRestY;
 }
 
-void ObstacleField::draw(sf::RenderWindow& window, int difficulty) {
+void ObstacleField::draw(sf::RenderWindow& window, int difficulty, sf::BlendMode groundBlend) {
     // Ground under everything; the bars cover the hammers' pivots.
-    window.draw(ground, sf::RenderStates::Default);
+    window.draw(ground, sf::RenderStates(groundBlend));
     if (difficulty > 0)
         for (const sf::Sprite& hammer : hammers) window.draw(hammer, sf::RenderStates::Default);
     for (const sf::Sprite& bar : leftBars) window.draw(bar, sf::RenderStates::Default);

@@ -41,7 +41,9 @@ public:
     void swingHammers(sf::Sprite* hammers, int difficulty);
     // One frame of the fall after a death; true once the ground is back.
     bool deathFallStep();
-    void draw(sf::RenderWindow& window, int difficulty);
+    // The ground's blend mode is the drawing unit's to choose: an opaque
+    // ground gives the same pixels either way.
+    void draw(sf::RenderWindow& window, int difficulty, sf::BlendMode groundBlend = sf::BlendAlpha);
 
     // Public so that a trace or a test can read every value of the field.
     bool scoredThisFrame{false};  // a row was counted by the latest advance

@@ -121,7 +121,7 @@ struct Game {
     sf::Sprite overlaySprite;
     PicturePart backdropPart;
     std::vector<PicturePart> overlayParts;
-    bool groundHidesBackdrop{false};  // the field's ground picture is opaque all over
+    bool groundOpaque{false};  // the field's ground picture is opaque all over
     sf::IntRect craftFrames[2];
     sf::Sprite craft;
 

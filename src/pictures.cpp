@@ -12,7 +12,9 @@
 // The field's ground is drawn straight after the backdrop, and at rest it is
 // an opaque picture exactly as wide as the backdrop's part: the backdrop's
 // rows under it would be painted over at once (a sixth of the screen on the
-// menus), so they are left out while the ground covers them.
+// menus), so they are left out while the ground covers them. Being opaque,
+// the ground itself is drawn without blending, which gives the same pixels
+// at a fraction of the cost.
 #include "pictures.hpp"
 
 #include <SFML/OpenGL.hpp>
@@ -98,7 +100,7 @@ namespace {
 // all the part's rows below them; else all of its rows.
 int backdropRowsShown(const Game& game, const sf::IntRect& part) {
     const int all = part.top + part.height;
-    if (!game.groundHidesBackdrop || !game.field) return all;
+    if (!game.groundOpaque || !game.field) return all;
     const sf::Sprite& ground = game.field->ground;
     const sf::IntRect rect = ground.getTextureRect();
     const sf::Vector2f at = ground.getPosition();
@@ -132,8 +134,16 @@ void drawOverlay(Game& game) {
     game.log.draws.push_back("overlaySprite");
 }
 
+namespace {
+
+sf::BlendMode groundBlend(const Game& game) {
+    return game.groundOpaque ? sf::BlendNone : sf::BlendAlpha;
+}
+
+}  // namespace
+
 void drawField(Game& game) {
-    game.field->draw(game.window, game.difficulty);
+    game.field->draw(game.window, game.difficulty, groundBlend(game));
     game.log.draws.push_back("field");
 }
 
@@ -237,12 +247,12 @@ void warmUpDrawing(Game& game, const std::vector<const sf::Drawable*>& texts) {
     // same one): only then may it stand in for the backdrop under it.
     const sf::Image ground = game.field->groundTexture.copyToImage();
     const std::vector<Column> groundColumns = columnsOf(ground);
-    game.groundHidesBackdrop =
+    game.groundOpaque =
         !groundColumns.empty() && std::all_of(groundColumns.begin(), groundColumns.end(),
                                               [](Column c) { return c == Column::opaque; });
     drawBackdropParts(game);
     // Hard: the hammers too.
-    game.field->draw(window, 2);
+    game.field->draw(window, 2, groundBlend(game));
     window.draw(game.craft, sf::RenderStates::Default);
     drawOverlayParts(game);
     for (const sf::Drawable* text : texts) window.draw(*text, sf::RenderStates::Default);

@@ -1,7 +1,9 @@
 // What keeps frames inside their budget must not change what they show:
 // the backdrop and overlay drawn by their parts, the backdrop left out under
-// the ground, give the very pixels of the whole pictures, and start-up's warm-up leaves the loading
-// screen as it was while leaving no glyph for the frame loop to render.
+// the ground and an opaque ground drawn without blending give the very
+// pixels of the whole pictures drawn the plain way, and start-up's warm-up
+// leaves the loading screen as it was while leaving no glyph for the frame
+// loop to render.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics.hpp>
