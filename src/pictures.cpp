@@ -6,8 +6,10 @@
 // overlay's columns that show anything are kept (packed side by side in
 // overlayTexture), the opaque ones drawn without blending, and only the
 // backdrop's columns that the overlay does not hide are drawn, without
-// blending where the backdrop is opaque. Each gives the very pixels the
-// whole pictures would; pictures of other shapes are drawn whole.
+// blending where the backdrop is opaque. The backdrop's texture keeps only
+// those columns, read from its file band by band (see pngrows.hpp). Each
+// gives the very pixels the whole pictures would; pictures of other shapes
+// are drawn whole.
 //
 // The field's ground is drawn straight after the backdrop, and at rest it is
 // an opaque picture exactly as wide as the backdrop's part: the backdrop's
@@ -20,8 +22,13 @@
 #include <SFML/OpenGL.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <tuple>
+#include <utility>
 
 #include "game.hpp"
+#include "pngrows.hpp"
 
 void clearWindow(Game& game) {
     game.window.clear(sf::Color(0, 0, 0, 255));
@@ -96,8 +103,9 @@ std::vector<ColumnRun> shownRuns(const std::vector<Column>& columns) {
 
 namespace {
 
-// The rows of the backdrop's part above the ground, when the ground hides
-// all the part's rows below them; else all of its rows.
+// The screen rows of the backdrop's part (`part`, where it lies on the
+// screen) above the ground, when the ground hides all the part's rows below
+// them; else all of its rows.
 int backdropRowsShown(const Game& game, const sf::IntRect& part) {
     const int all = part.top + part.height;
     if (!game.groundOpaque || !game.field) return all;
@@ -116,14 +124,18 @@ int backdropRowsShown(const Game& game, const sf::IntRect& part) {
 }  // namespace
 
 void drawBackdrop(Game& game) {
-    const sf::IntRect whole = game.backdropPart.sprite.getTextureRect();
-    const int rows = backdropRowsShown(game, whole);
-    if (rows == whole.top + whole.height) {
+    const sf::Sprite& sprite = game.backdropPart.sprite;
+    const sf::IntRect whole = sprite.getTextureRect();
+    // The texture holds only the part's columns; on the screen they begin
+    // at the part's left edge, its rows the screen's own.
+    const sf::IntRect onScreen(static_cast<int>(sprite.getPosition().x),
+                               static_cast<int>(sprite.getPosition().y), whole.width, whole.height);
+    const int rows = backdropRowsShown(game, onScreen) - onScreen.top;
+    if (rows == whole.height) {
         drawBackdropParts(game);
-    } else if (rows > whole.top) {
+    } else if (rows > 0) {
         PicturePart above = game.backdropPart;
-        above.sprite.setTextureRect(
-            sf::IntRect(whole.left, whole.top, whole.width, rows - whole.top));
+        above.sprite.setTextureRect(sf::IntRect(whole.left, whole.top, whole.width, rows));
         drawPart(game, above, game.backdropSprite);
     }
     game.log.draws.push_back("backdropSprite");
@@ -161,6 +173,74 @@ void loadCraftPicture(Game& game, const std::string& path) {
     game.craftImage = path.substr(path.find_last_of('/') + 1);
 }
 
+namespace {
+
+// The backdrop's columns kept in its texture, from `left` to `right` of
+// the picture, and whether every pixel of them is opaque.
+struct BackdropPart {
+    int left = 0, right = 0;
+    unsigned height = 0;
+    bool opaque = false;
+};
+
+using ShownColumns = std::function<std::pair<int, int>(sf::Vector2u size)>;
+
+// Band by band straight into the texture, so no whole copy of the picture
+// is ever held beside it: the backdrop is the last and largest picture
+// loaded, and its decoding would otherwise be the game's peak of memory.
+bool streamBackdrop(Game& game, const ShownColumns& shownColumns, BackdropPart& part) {
+    std::vector<std::uint8_t> kept;
+    unsigned width = 0;
+    PngBands to;
+    to.begin = [&](unsigned w, unsigned h) {
+        width = w;
+        part.height = h;
+        std::tie(part.left, part.right) = shownColumns(sf::Vector2u(w, h));
+        part.opaque = part.left < part.right;
+        return part.left == part.right ||
+               game.backdropTexture.create(static_cast<unsigned>(part.right - part.left), h);
+    };
+    to.band = [&](unsigned top, unsigned count, const std::uint8_t* pixels) {
+        if (part.left == part.right) return;
+        const std::size_t keptRow = static_cast<std::size_t>(part.right - part.left) * 4;
+        kept.resize(keptRow * count);
+        for (unsigned row = 0; row < count; ++row) {
+            const std::uint8_t* from = pixels + (std::size_t{row} * width + part.left) * 4;
+            std::copy(from, from + keptRow, kept.data() + row * keptRow);
+            for (std::size_t alpha = 3; alpha < keptRow; alpha += 4)
+                part.opaque = part.opaque && from[alpha] == 255;
+        }
+        game.backdropTexture.update(kept.data(), static_cast<unsigned>(part.right - part.left),
+                                    count, 0, top);
+    };
+    std::string error;
+    return readPngBands(assetPath(game, "B0.png"), to, error);
+}
+
+BackdropPart loadBackdropColumns(Game& game, const ShownColumns& shownColumns) {
+    BackdropPart part;
+    if (streamBackdrop(game, shownColumns, part)) return part;
+    // Not a plain PNG, or a damaged one: SFML's loader has the last word, as
+    // for every other picture, and says what is wrong when it fails too.
+    game.backdropTexture = sf::Texture();
+    part = BackdropPart();
+    sf::Image backdrop;
+    // A picture that failed to load leaves its texture empty, and SFML has
+    // said so once already.
+    if (!backdrop.loadFromFile(assetPath(game, "B0.png"))) return part;
+    part.height = backdrop.getSize().y;
+    std::tie(part.left, part.right) = shownColumns(backdrop.getSize());
+    if (part.left == part.right) return part;
+    const std::vector<Column> columns = columnsOf(backdrop);
+    part.opaque = std::all_of(columns.begin() + part.left, columns.begin() + part.right,
+                              [](Column c) { return c == Column::opaque; });
+    game.backdropTexture.loadFromImage(
+        backdrop, sf::IntRect(part.left, 0, part.right - part.left, static_cast<int>(part.height)));
+    return part;
+}
+
+}  // namespace
+
 void loadBackdropAndOverlay(Game& game) {
     // One picture's pixels at a time, each let go as soon as its texture
     // holds them: two screen-sized pictures decoded at once would be the
@@ -195,18 +275,6 @@ void loadBackdropAndOverlay(Game& game) {
         }
         if (packed) game.overlayTexture.loadFromImage(parts);
     }
-    std::vector<Column> backdropColumns;
-    sf::Vector2u backdropSize;
-    {
-        sf::Image backdrop;
-        // A picture that failed to load leaves its texture empty, and SFML
-        // has said so once already.
-        if (backdrop.loadFromFile(assetPath(game, "B0.png")))
-            game.backdropTexture.loadFromImage(backdrop);
-        backdropColumns = columnsOf(backdrop);
-        backdropSize = backdrop.getSize();
-    }
-    game.backdropSprite.setTexture(game.backdropTexture);
     game.overlaySprite.setTexture(game.overlayTexture);
 
     game.overlayParts.clear();
@@ -223,19 +291,22 @@ void loadBackdropAndOverlay(Game& game) {
         }
     }
 
-    // The backdrop between the outermost columns the overlay hides, when
-    // the two are of a size; else all of it.
-    int left = 0, right = static_cast<int>(backdropSize.x);
-    if (backdropSize == size) {
-        while (left < right && overlayColumns[left] == Column::opaque) ++left;
-        while (right > left && overlayColumns[right - 1] == Column::opaque) --right;
-    }
-    bool opaque = left < right;
-    for (int x = left; x < right; ++x) opaque = opaque && backdropColumns[x] == Column::opaque;
-    sf::Sprite part(game.backdropTexture,
-                    sf::IntRect(left, 0, right - left, static_cast<int>(backdropSize.y)));
-    part.setPosition(static_cast<float>(left), 0.0f);
-    game.backdropPart = {part, opaque ? sf::BlendNone : sf::BlendAlpha};
+    // Of the backdrop only the columns between the outermost ones the
+    // overlay hides are kept, when the two are of a size; else all of it.
+    const auto shownColumns = [&](sf::Vector2u backdropSize) {
+        int left = 0, right = static_cast<int>(backdropSize.x);
+        if (backdropSize == size) {
+            while (left < right && overlayColumns[left] == Column::opaque) ++left;
+            while (right > left && overlayColumns[right - 1] == Column::opaque) --right;
+        }
+        return std::make_pair(left, right);
+    };
+    const BackdropPart backdrop = loadBackdropColumns(game, shownColumns);
+    sf::Sprite part(game.backdropTexture, sf::IntRect(0, 0, backdrop.right - backdrop.left,
+                                                      static_cast<int>(backdrop.height)));
+    part.setPosition(static_cast<float>(backdrop.left), 0.0f);
+    game.backdropSprite.setTexture(game.backdropTexture);
+    game.backdropPart = {part, backdrop.opaque ? sf::BlendNone : sf::BlendAlpha};
 }
 
 // The software renderer compiles its code for each new way of drawing

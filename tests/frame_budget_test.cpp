@@ -5,8 +5,11 @@
 // leaves the loading screen as it was while leaving no glyph for the frame
 // loop to render.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <SFML/Graphics.hpp>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -50,6 +53,70 @@ void paintPicture(const fs::path& path, const std::function<sf::Color(unsigned, 
     image.saveToFile(path.string());
 }
 
+// A backdrop-sized PNG in a layout of libpng's, which SFML's own loader
+// reads as well: the backdrop is read band by band with libpng, and must
+// come out as SFML would have it. Each pixel's colour and alpha come from
+// `paint`; `colorType` and `bitDepth` say how the file stores them.
+void writePng(const fs::path& path, int colorType, int bitDepth, bool interlaced,
+              const std::function<sf::Color(unsigned, unsigned)>& paint) {
+    const unsigned width = 1920, height = 1080;
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        FAIL() << "libpng could not write " << path;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A palette picture's colours are the first 256 that `paint` gives on
+    // the first row; its see-through entries come with them.
+    std::vector<png_color> palette(256);
+    std::vector<png_byte> alphas(256);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        for (unsigned i = 0; i < 256; ++i) {
+            const sf::Color c = paint(i, 0);
+            palette[i] = {c.r, c.g, c.b};
+            alphas[i] = c.a;
+        }
+        png_set_PLTE(png, info, palette.data(), 256);
+        png_set_tRNS(png, info, alphas.data(), 256, nullptr);
+    }
+    png_write_info(png, info);
+    const int channels = colorType == PNG_COLOR_TYPE_PALETTE ? 1
+                         : colorType == PNG_COLOR_TYPE_RGB   ? 3
+                         : colorType == PNG_COLOR_TYPE_GA    ? 2
+                                                             : 4;
+    const int bytes = bitDepth / 8;
+    std::vector<png_byte> pixels(std::size_t{width} * height * channels * bytes);
+    std::vector<png_bytep> rows(height);
+    for (unsigned y = 0; y < height; ++y) {
+        rows[y] = pixels.data() + std::size_t{y} * width * channels * bytes;
+        for (unsigned x = 0; x < width; ++x) {
+            png_bytep at = rows[y] + std::size_t{x} * channels * bytes;
+            const sf::Color c = paint(colorType == PNG_COLOR_TYPE_PALETTE ? x % 256 : x, y);
+            const png_byte values[4] = {c.r, c.g, c.b, c.a};
+            const png_byte grey[2] = {c.r, c.a};
+            for (int ch = 0; ch < channels; ++ch) {
+                const png_byte v = colorType == PNG_COLOR_TYPE_PALETTE ? png_byte(x % 256)
+                                   : colorType == PNG_COLOR_TYPE_GA    ? grey[ch]
+                                                                       : values[ch];
+                at[ch * bytes] = v;
+                // A low byte that differs from the high one, which must be dropped.
+                if (bytes == 2) at[ch * bytes + 1] = png_byte(x * 7 + y);
+            }
+        }
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
 TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
     struct Case {
         const char* name;
@@ -78,6 +145,34 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
          [](const fs::path& data) {
              fs::remove(data / "B0.png");
              fs::remove(data / "B1.png");
+         }},
+        {"a backdrop of palette colours, some see-through",
+         [](const fs::path& data) {
+             writePng(data / "B0.png", PNG_COLOR_TYPE_PALETTE, 8, false, [](unsigned i, unsigned) {
+                 return sf::Color(i, 255 - i, i * 3 % 256, i % 5 == 0 ? 60 : 255);
+             });
+         }},
+        {"an opaque 16-bit backdrop without alpha",
+         [](const fs::path& data) {
+             writePng(data / "B0.png", PNG_COLOR_TYPE_RGB, 16, false, [](unsigned x, unsigned y) {
+                 return sf::Color(x % 256, y % 256, (x + y) % 256);
+             });
+         }},
+        {"a grey backdrop with alpha",
+         [](const fs::path& data) {
+             writePng(data / "B0.png", PNG_COLOR_TYPE_GA, 8, false, [](unsigned x, unsigned y) {
+                 return sf::Color((x ^ y) % 256, 0, 0, y % 256);
+             });
+         }},
+        {"an interlaced backdrop",
+         [](const fs::path& data) {
+             writePng(data / "B0.png", PNG_COLOR_TYPE_RGBA, 8, true,
+                      [](unsigned x, unsigned y) { return sf::Color(x % 256, y % 256, 200, 255); });
+         }},
+        {"a backdrop cut off half way",
+         [](const fs::path& data) {
+             const std::string whole = readFile(data / "B0.png");
+             writeFile(data / "B0.png", whole.substr(0, whole.size() / 2));
          }},
         {"a ground with one see-through pixel",
          [](const fs::path& data) {
