@@ -161,8 +161,11 @@ TEST_F(FieldTest, TheHammersSwingBetweenTheirLopsidedTurningPoints) {
         float low = 0, high = 0;
         for (int step = 0; step < 1000; ++step) {
             field->swingHammers(field->hammers, c.difficulty);
-            EXPECT_EQ(field->hammers[5].getRotation(),
-                      field->swingAngle < 0 ? field->swingAngle + 360 : field->swingAngle);
+            // Every hammer, left and right, hangs at the one angle.
+            for (const sf::Sprite& hammer : field->hammers)
+                ASSERT_EQ(hammer.getRotation(),
+                          field->swingAngle < 0 ? field->swingAngle + 360 : field->swingAngle)
+                    << "hammer " << &hammer - field->hammers << ", step " << step;
             low = std::min(low, field->swingAngle);
             high = std::max(high, field->swingAngle);
         }

@@ -152,7 +152,9 @@ CHANGES = [
       "if (swingAngle < -swingTurn) swingRising = true;"),
     C("rising only below 40", "src/field.cpp", "swingLimit = 41.0f;", "swingLimit = 40.0f;"),
     C("falling only above -40", "src/field.cpp", "} else if (swingAngle > -swingLimit && !swingRising)",
-      "} else if (swingAngle > -swingTurn && !swingRising)"),
+      "} else if (swingAngle > -swingTurn && !swingRising)",
+      "equivalent: the step that takes a falling swing to -40 or below turns it rising at once, "
+      "so a falling swing is never at or below -40 when the test is made"),
     C("swing starts rising", "src/field.hpp", "bool swingRising{false};", "bool swingRising{true};"),
     C("hammer 0 not turned", "src/field.cpp", "for (int i = 0; i < 6; ++i) hammerSprites[i].setRotation",
       "for (int i = 1; i < 6; ++i) hammerSprites[i].setRotation"),
