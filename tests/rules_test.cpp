@@ -169,14 +169,16 @@ TEST_F(RulesField, TheHammersHangByTheirPivotsAtWholePixels) {
 }
 
 TEST_F(RulesField, TheDeathFallRaisesEverythingBySpeedsUpTo30UntilTheGroundSettles) {
-    // From a fresh field (ground at 860) and from one whose ground has gone
-    // (1520): the speed runs 2, 3, ... 30; the ground moves by 5 - speed and
-    // is caught at 860; the fall is over in the pass that puts it there.
+    // From a fresh field (ground at 860), from one whose ground has gone
+    // (1520), and from one whose ground passes 861 on its way up (a death 115
+    // frames into a run): the speed runs 2, 3, ... 30; the ground moves by
+    // 5 - speed and is caught at 860; the fall is over in the pass that puts
+    // it there, and not a pass before.
     const struct {
         int advances;
         float groundAtHit;
         int passes;
-    } cases[] = {{0, 860, 7}, {220, 1520, 43}};
+    } cases[] = {{0, 860, 7}, {220, 1520, 43}, {115, 1205, 31}};
     for (const auto& c : cases) {
         auto field = std::make_unique<ObstacleField>();
         for (int call = 0; call < c.advances; ++call) field->advance(noCraft, &score, 1);
