@@ -60,7 +60,7 @@ apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 || {
 # would install on a machine that cannot run it.
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for library in libc6 libsfml-graphics libsfml-audio libopenal1; do
+for library in libc6 libsfml-graphics libsfml-audio libopenal1 libpng16-16; do
   case "$depends" in
     *"$library"*) ;;
     *) fail "Depends does not name $library" ;;
