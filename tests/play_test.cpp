@@ -300,6 +300,9 @@ TEST(FlightReplay, APressFlipsOnceUntilBothSpaceAndTheButtonAreUp) {
     } cases[] = {
         {"a start press held into the next frame flips there", "2 space\n10 -\n", {1}},
         {"a held press flips once", "30 space\n", {1}},
+        {"a press held after the flip back to the right flips once",
+         "1 space\n1 -\n1 space\n1 -\n30 space\n",
+         {2, 4}},
         {"release and press again flips again",
          "1 space\n3 -\n1 space\n1 -\n1 space\n4 -\n",
          {4, 6}},
