@@ -278,11 +278,19 @@ protected:
     void SetUp() override { startUp(*game); }
 };
 
-TEST_F(RulesGame, TheCraftIs66PixelsSquareAndHangs15PixelsBelowItsPoint) {
+TEST_F(RulesGame, TheCraftIs66PixelsSquareHangs15PixelsBelowItsPointAndShowsEachHalfOfItsPicture) {
     // Its box is what the field tests for a hit: 22 x 22 picture pixels at
     // scale 3, the point at the middle of its width and 5 picture pixels above.
     EXPECT_EQ(game->craft.getPosition(), sf::Vector2f(950, 565));
     EXPECT_EQ(game->craft.getGlobalBounds(), sf::FloatRect(917, 580, 66, 66));
+    // Its two frames are the picture's halves, the left one first; each
+    // tick of the animation moves to the other.
+    EXPECT_EQ(game->craft.getTextureRect(), sf::IntRect(0, 0, 22, 22));
+    game->animElapsed = sf::seconds(1);
+    animateCraft(*game);
+    EXPECT_EQ(game->craft.getTextureRect(), sf::IntRect(22, 0, 22, 22));
+    animateCraft(*game);
+    EXPECT_EQ(game->craft.getTextureRect(), sf::IntRect(0, 0, 22, 22));
 }
 
 TEST_F(RulesGame, AMenuKeyIsTakenOnlyOnceMoreThanItsSpacingHasPassed) {
