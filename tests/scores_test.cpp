@@ -211,6 +211,10 @@ TEST(ScoreRuns, ANewBestShowsInTheFinalPictureAndRewritesAllThreeLinesInPlace) {
         if (c.newBest) {
             EXPECT_EQ(r.pictures.back()["texts"]["bestScoreTexts[1]"]["string"], s) << c.name;
             EXPECT_EQ(r.pictures.back()["bestScores"][1], run.score) << c.name;
+            // Done once: the menu forgets the request, so the next run
+            // without a new best leaves the file alone.
+            EXPECT_EQ(r.pictures.back()["phase"], "menu") << c.name;
+            EXPECT_FALSE(r.pictures.back()["bestScoresChanged"]) << c.name;
         }
     }
 }
