@@ -60,33 +60,17 @@ void paintPicture(const fs::path& path, const std::function<sf::Color(unsigned, 
 void writePng(const fs::path& path, int colorType, int bitDepth, bool interlaced,
               const std::function<sf::Color(unsigned, unsigned)>& paint) {
     const unsigned width = 1920, height = 1080;
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        FAIL() << "libpng could not write " << path;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, bitDepth, colorType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Everything with a destructor is made before libpng's setjmp, which
+    // an error would jump back over.
     // A palette picture's colours are the first 256 that `paint` gives on
     // the first row; its see-through entries come with them.
     std::vector<png_color> palette(256);
     std::vector<png_byte> alphas(256);
-    if (colorType == PNG_COLOR_TYPE_PALETTE) {
-        for (unsigned i = 0; i < 256; ++i) {
-            const sf::Color c = paint(i, 0);
-            palette[i] = {c.r, c.g, c.b};
-            alphas[i] = c.a;
-        }
-        png_set_PLTE(png, info, palette.data(), 256);
-        png_set_tRNS(png, info, alphas.data(), 256, nullptr);
+    for (unsigned i = 0; i < 256; ++i) {
+        const sf::Color c = paint(i, 0);
+        palette[i] = {c.r, c.g, c.b};
+        alphas[i] = c.a;
     }
-    png_write_info(png, info);
     const int channels = colorType == PNG_COLOR_TYPE_PALETTE ? 1
                          : colorType == PNG_COLOR_TYPE_RGB   ? 3
                          : colorType == PNG_COLOR_TYPE_GA    ? 2
@@ -111,6 +95,25 @@ void writePng(const fs::path& path, int colorType, int bitDepth, bool interlaced
             }
         }
     }
+
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        FAIL() << "libpng could not write " << path;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette.data(), 256);
+        png_set_tRNS(png, info, alphas.data(), 256, nullptr);
+    }
+    png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
