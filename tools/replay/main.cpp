@@ -2,7 +2,11 @@
 // virtual time and as fast as the machine allows, and prints one JSON line
 // per displayed picture.
 //
-//   vantrel-replay [--realtime[=sfml]] [--data DIR] [--shots DIR --shot N[,N...]] SCRIPT
+//   vantrel-replay [--window] [--realtime[=sfml]] [--data DIR] [--shots DIR --shot N[,N...]] SCRIPT
+//
+// Without a window by default: the rules need no screen, and the trace is
+// the same with one (--window), which the screenshots (--shots) and the
+// real clock (--realtime) imply.
 //
 // --realtime runs the script on the real clock, paced as the game paces
 // itself, and adds "t" (seconds since the tool started) and "lateUs" to
@@ -13,8 +17,7 @@
 // --data DIR reads the assets and the score file from DIR instead of looking
 // for them as the game does.
 //
-// Runs in the current directory like the game (assets under data/), in a
-// real window. Exit status 0 when the game's loop ended, 2 for a bad command
+// Runs in the current directory like the game (assets under data/). Exit status 0 when the game's loop ended, 2 for a bad command
 // line or script.
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +27,16 @@
 #include <set>
 #include <string>
 
-#include "game.hpp"
 #include "places.hpp"
-#include "replay_platform.hpp"
+#include "replay_backend.hpp"
 #include "script.hpp"
-#include "shell.hpp"
 
 namespace {
 
 int usage(const std::string& problem) {
     std::cerr << "vantrel-replay: " << problem << "\n"
-              << "usage: vantrel-replay [--realtime[=sfml]] [--data DIR] [--shots DIR --shot "
-                 "N[,N...]] SCRIPT\n";
+              << "usage: vantrel-replay [--window] [--realtime[=sfml]] [--data DIR] [--shots DIR "
+                 "--shot N[,N...]] SCRIPT\n";
     return 2;
 }
 
@@ -63,9 +64,12 @@ int main(int argc, char** argv) {
     std::string scriptPath;
     std::string dataDir;  // empty: found as the game finds it
     replay::Clock clock = replay::Clock::virtualTime;
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--realtime") {
+        if (arg == "--window") {
+            window = true;
+        } else if (arg == "--realtime") {
             clock = replay::Clock::pacer;
         } else if (arg == "--realtime=sfml") {
             clock = replay::Clock::sfmlLimiter;
@@ -107,20 +111,28 @@ int main(int argc, char** argv) {
     static char traceBuffer[1 << 20];
     std::setvbuf(stdout, traceBuffer, _IOFBF, sizeof traceBuffer);
 
-    replay::ReplayPlatform platform(&script, clock);
-    platform.traceTo(stdout);
-    if (!shots.empty()) platform.shootInto(shotsDir, shots);
-    auto game = std::make_unique<Game>(platform);
+    replay::Settings settings;
+    settings.script = &script;
+    settings.clock = clock;
+    settings.output = window || !shots.empty() || clock != replay::Clock::virtualTime
+                          ? replay::Output::window
+                          : replay::Output::headless;
     if (!dataDir.empty()) {
-        game->dataDir = dataDir;
-        game->scoreFile = dataDir + "/score.save";
+        settings.dataDir = dataDir;
+        settings.scoreFile = dataDir + "/score.save";
     } else {
         const Places places = settlePlaces("vantrel-replay");
-        game->dataDir = places.dataDir;
-        game->scoreFile = places.scoreFile;
+        settings.dataDir = places.dataDir;
+        settings.scoreFile = places.scoreFile;
     }
-    const int status = runGame(*game);
-    game.reset();
+    int status = 0;
+    {
+        replay::ReplayBackend backend(settings);
+        backend.traceTo(stdout);
+        if (!shots.empty()) backend.shootInto(shotsDir, shots);
+        auto game = std::make_unique<GameState>();
+        runGame(*game, backend);
+    }
     std::fflush(stdout);
     return status;
 }

@@ -2,21 +2,19 @@
 #include "pilot.hpp"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 
-#include "game.hpp"
-#include "replay_platform.hpp"
+#include "replay_backend.hpp"
 #include "script.hpp"
-#include "shell.hpp"
 
 namespace {
 
-class Pilot final : public replay::ReplayPlatform {
+class Pilot final : public replay::ReplayBackend {
 public:
     Pilot(const replay::Script& prefix, int targetScore, long long maxIterations, bool dieAfter)
-        : prefix_(prefix),
+        : ReplayBackend(replay::Settings{}),
+          prefix_(prefix),
           targetScore_(targetScore),
           maxIterations_(maxIterations),
           dieAfter_(dieAfter) {}
@@ -24,17 +22,17 @@ public:
     std::string script;
     bool died = false;
 
-    void display(sf::RenderWindow& window, const Game& game) override {
-        ReplayPlatform::display(window, game);
+    void present(const GameState& game, const Frame& frame) override {
+        ReplayBackend::present(game, frame);
         if (game.inDeathSequence) died = true;
     }
 
 protected:
     // Asked once at the top of every frame, before the frame's step.
-    std::uint16_t keysFor(const Game& game) override {
+    std::uint16_t keysFor(const GameState& game) override {
         // The decision to stop was made last frame: close now.
         if (stop_) return replay::close;
-        const long long i = game.iteration;
+        const long long i = game.iteration + 1;  // the frame about to run
         std::uint16_t keys = 0;
         if (i < prefix_.iterations) {
             keys = prefix_.at(i)->keys;
@@ -64,19 +62,19 @@ private:
     bool stop_ = false;
 
     // True to press (flip) this frame.
-    bool steer(const Game& game) const {
+    bool steer(const GameState& game) const {
         if (pressedLast_) return false;  // both keys must be up between flips
         const ObstacleField& field = *game.field;
         // The lowest row whose hammers have not yet passed the craft.
         int row = -1;
         for (int r = 0; r < 3; ++r) {
-            const float y = field.leftBars[r].getPosition().y;
-            if (y < 830 && (row < 0 || y > field.leftBars[row].getPosition().y)) row = r;
+            const float y = field.leftBars[r].position.y;
+            if (y < 830 && (row < 0 || y > field.leftBars[row].position.y)) row = r;
         }
         if (row < 0) return false;
         // The middle of the gap: the left bar is 1000 px wide, the gap 350.
-        const float target = field.leftBars[row].getPosition().x + 1000.0f + 175.0f;
-        const float x = game.craft.getPosition().x;
+        const float target = field.leftBars[row].position.x + 1000.0f + 175.0f;
+        const float x = game.craft.position.x;
         const float v = game.driftSpeed;
         const float a = game.driftAccels[game.difficulty];
         // Where the craft would come to rest if it turned now.
@@ -94,12 +92,10 @@ PilotRun flyThroughGaps(const std::string& prefixText, int targetScore, long lon
     std::istringstream in(prefixText);
     replay::parseScript(in, prefix);
 
-    // A fresh process's gap sequence.
-    std::srand(1);
-
     Pilot pilot(prefix, targetScore, maxIterations, dieAfter);
-    auto game = std::make_unique<Game>(pilot);
-    runGame(*game);
+    // A fresh state starts the gap sequence where a fresh process does.
+    auto game = std::make_unique<GameState>();
+    runGame(*game, pilot);
 
     PilotRun run;
     run.script = pilot.script;

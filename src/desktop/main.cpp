@@ -1,0 +1,140 @@
+// The game itself: the rules' frame loop on the machine's own keyboard,
+// mouse, controllers, clock, window and speakers, after the command line and
+// the lookup of the game's data folder and the player's score file.
+#include <SFML/System.hpp>
+#include <SFML/Window.hpp>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "desktop.hpp"
+#include "loop.hpp"
+#include "options.hpp"
+#include "pacer.hpp"
+#include "places.hpp"
+#include "scorefile.hpp"
+
+namespace {
+
+// The keys as they are now. The window's events refresh the controllers'
+// state, but the keys are also read after the death's pause, with no events
+// between, so the controllers are asked afresh.
+Keys keysNow() {
+    using sf::Keyboard;
+    Keys keys;
+    keys.space = Keyboard::isKeyPressed(Keyboard::Space);
+    keys.mouse = sf::Mouse::isButtonPressed(sf::Mouse::Left);
+    sf::Joystick::update();
+    for (unsigned int j = 0; j < sf::Joystick::Count && !keys.pad; ++j) {
+        if (!sf::Joystick::isConnected(j)) continue;
+        for (unsigned int b = 0; b < sf::Joystick::getButtonCount(j); ++b)
+            if (sf::Joystick::isButtonPressed(j, b)) keys.pad = true;
+    }
+    keys.enter = Keyboard::isKeyPressed(Keyboard::Return);
+    keys.backSpace = Keyboard::isKeyPressed(Keyboard::BackSpace);
+    keys.left = Keyboard::isKeyPressed(Keyboard::Left);
+    keys.right = Keyboard::isKeyPressed(Keyboard::Right);
+    keys.up = Keyboard::isKeyPressed(Keyboard::Up);
+    keys.down = Keyboard::isKeyPressed(Keyboard::Down);
+    return keys;
+}
+
+// The window's events drained: only a close request or Escape means anything.
+bool closeRequested(sf::RenderWindow& window) {
+    bool quit = false;
+    sf::Event event;
+    while (window.pollEvent(event)) {
+        const bool escape =
+            event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Escape;
+        if (event.type == sf::Event::Closed || escape) quit = true;
+    }
+    return quit;
+}
+
+class DesktopGame final : public Backend {
+public:
+    DesktopGame(Desktop& desktop, std::string scoreFile)
+        : desktop_(desktop), scoreFile_(std::move(scoreFile)) {
+        // Our own pacer in place of SFML's limiter: that one sleeps "the rest
+        // of the frame" and never makes up its oversleep, so the game ran
+        // about 1 % slow. Vertical sync stays off: the pacer, not the screen,
+        // sets the rate.
+        pacer_.start(framesPerSecond);
+    }
+
+    Sample sample(const GameState& game) override {
+        Sample s;
+        if (readsEvents(game) && desktop_.window.isOpen()) s.quit = closeRequested(desktop_.window);
+        s.keys = keysNow();
+        s.nowUs = clock_.getElapsedTime().asMicroseconds();
+        if (readsScoreFile(game)) s.scoreFile = readScoreFileLines(scoreFile_);
+        s.assets = std::move(assets_);
+        assets_.reset();
+        return s;
+    }
+
+    void present(const GameState& game, const Frame& frame) override {
+        if (frame.storeScores) rewriteScoreFile(scoreFile_, frame.scoreLines);
+        if (!frame.windowOpen && desktop_.window.isOpen()) {
+            // The probe goes first, then the window.
+            scoreFileProbe_.close();
+            desktop_.window.close();
+        }
+        // Start-up's second picture shows what the screen shows already;
+        // first everything is drawn once, unseen.
+        if (game.iteration < 0 && !frame.loadAssets) warmUp(desktop_, game);
+        drawFrame(desktop_, frame);
+        playFrame(desktop_, frame);
+        displayWhenDue(desktop_.window, pacer_);
+        if (frame.loadAssets) {
+            // While "Loading..." shows, in the order of start-up.
+            assets_ = loadAssets(desktop_);
+            createScoreFileIfMissing(scoreFileProbe_, scoreFile_);
+        }
+        if (frame.holdUs > 0) pacer_.sleep(sf::microseconds(frame.holdUs));
+    }
+
+private:
+    Desktop& desktop_;
+    std::string scoreFile_;
+    OpenFile scoreFileProbe_;
+    std::optional<AssetFacts> assets_;
+    sf::Clock clock_;
+    FramePacer pacer_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    switch (options.action) {
+        case Options::Action::help:
+            std::cout << usageText();
+            return 0;
+        case Options::Action::version:
+            std::cout << "vantrel " VANTREL_VERSION "\n";
+            return 0;
+        case Options::Action::refuse:
+            std::cerr << "vantrel: " << options.problem << "\n" << usageText();
+            return 2;
+        case Options::Action::play:
+            break;
+    }
+
+    const Places places = settlePlaces("vantrel");
+
+    // On the heap: the game's objects are many, and the stack is no place
+    // for a few hundred kilobytes of them.
+    auto desktop = std::make_unique<Desktop>(places.dataDir);
+    if (options.windowed) {
+        desktop->windowMode = sf::VideoMode(options.width, options.height, 32);
+        desktop->windowStyle = sf::Style::Default;
+    }
+    openWindow(*desktop);
+    // The loading screen's text needs its font before anything else.
+    loadFont(*desktop);
+    auto game = std::make_unique<GameState>();
+    DesktopGame backend(*desktop, places.scoreFile);
+    runGame(*game, backend);
+    return 0;
+}

@@ -1,0 +1,4 @@
+// The desktop's pictures: see pictures.cpp.
+#pragma once
+
+#include "desktop.hpp"

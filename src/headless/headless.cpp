@@ -1,0 +1,63 @@
+// The headless back-end. See headless.hpp.
+#include "headless.hpp"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#undef STB_IMAGE_IMPLEMENTATION
+
+#define STB_VORBIS_NO_PUSHDATA_API
+#define STB_VORBIS_NO_STDIO
+#include <stb/stb_vorbis.h>
+
+#include "files.hpp"
+#include "game.hpp"
+
+namespace {
+
+std::string contentOf(const std::string& path) {
+    // Only a plain file is read: a named pipe would hold the read for ever.
+    const OpenFile file = openPlainForReading(path);
+    return file ? readAll(file) : std::string();
+}
+
+PictureSize pictureSize(const std::string& path) {
+    const std::string bytes = contentOf(path);
+    if (bytes.empty()) return {};
+    int width = 0, height = 0, channels = 0;
+    // Decoded whole, not only its header: a picture cut short has a good
+    // header, and the desktop's loader gives up on it all the same.
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), &width, &height,
+                                            &channels, 4);
+    if (!pixels) return {};
+    stbi_image_free(pixels);
+    return {width, height};
+}
+
+}  // namespace
+
+AssetFacts readAssetFacts(const std::string& dataDir) {
+    AssetFacts facts;
+    for (int p = 1; p < pictureCount; ++p) {
+        const PictureId picture = static_cast<PictureId>(p);
+        facts.of(picture) = pictureSize(assetPath(dataDir, pictureFile(picture)));
+    }
+    return facts;
+}
+
+bool musicWouldPlay(const std::string& dataDir) {
+    const std::string bytes = contentOf(assetPath(dataDir, "background.ogg"));
+    if (bytes.empty()) return false;
+    int error = 0;
+    stb_vorbis* music =
+        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()), &error, nullptr);
+    if (!music) return false;
+    // A file whose headers read but whose first packets do not would stop at once.
+    short samples[256];
+    const int got = stb_vorbis_get_samples_short_interleaved(music, 2, samples, 256);
+    stb_vorbis_close(music);
+    return got > 0;
+}

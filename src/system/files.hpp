@@ -1,0 +1,76 @@
+// The file system as the game uses it, behind one small interface: the
+// handful of calls the score file, the assets and the data lookup make.
+// files_posix.cpp is the one implementation there is; a platform without
+// POSIX replaces that file and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Whether `path` names a plain file (not a folder, a named pipe, a socket or
+// a device: opening a pipe to read it waits for a writer, for ever). Links
+// are followed.
+bool isPlainFile(const std::string& path);
+
+// An open plain file, closed when the object goes.
+class OpenFile {
+public:
+    OpenFile() = default;
+    OpenFile(OpenFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    OpenFile& operator=(OpenFile&& other) noexcept;
+    ~OpenFile();
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    void close();
+
+private:
+    friend struct FileCalls;
+    explicit OpenFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// Why an open failed.
+enum class OpenError { none, missing, notPlain, other };
+
+// The plain file at `path` opened for reading without ever waiting, or why not.
+OpenFile openPlainForReading(const std::string& path, OpenError* why = nullptr);
+// The plain file at `path` opened for reading and writing, never created.
+OpenFile openPlainForUpdate(const std::string& path);
+// A new file at `path`, only when there is none (never through a link).
+OpenFile createNew(const std::string& path, unsigned mode);
+
+// Reads the rest of the file; stops after `limit` bytes.
+std::string readAll(const OpenFile& file, std::size_t limit = static_cast<std::size_t>(-1));
+// Writes all of `bytes` at the start of the file; false when it could not.
+bool writeAllAt0(const OpenFile& file, const std::string& bytes);
+// The number of names the file has (1 for a file without hard links).
+int linkCount(const OpenFile& file);
+
+// Puts `bytes` in place of the plain file open as `old` at `path`: written
+// whole to a new file beside it (through a link, beside the file the link
+// names), given its owner and mode, flushed, then renamed over it. False,
+// with the file untouched, when that cannot be done.
+bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes);
+
+// Holds a lock on the file that every other instance of the game honours,
+// until the object goes; a file system without locks gives none.
+class FileLock {
+public:
+    explicit FileLock(const OpenFile& file);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// The program's own path, or "" where it cannot be known.
+std::string executablePath();
+// The path with its links and dots resolved, or "" when it does not exist.
+std::string realPath(const std::string& path);
+// Whether `path` is a folder.
+bool isFolder(const std::string& path);
+// Makes the folder (not those above it) with `mode`; true when it is there.
+bool makeFolder(const std::string& path, unsigned mode);

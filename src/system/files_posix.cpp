@@ -1,0 +1,176 @@
+// The file system on POSIX (Linux, and the browser's emulation of it). See files.hpp.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "files.hpp"
+
+struct FileCalls {
+    static OpenFile wrap(int fd) { return OpenFile(fd); }
+};
+
+bool isPlainFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OpenFile::~OpenFile() { close(); }
+
+void OpenFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+namespace {
+
+// Opens without waiting (a pipe opened to read waits for a writer), then
+// keeps the file only when it is a plain one.
+OpenFile openPlain(const std::string& path, int flags, OpenError* why) {
+    if (why) *why = OpenError::none;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = errno == ENOENT ? OpenError::missing : OpenError::other;
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (why) *why = OpenError::notPlain;
+        return {};
+    }
+    // Reads and writes of a plain file never wait anyway; the flag goes so
+    // that nothing downstream mistakes a short read for the end.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return FileCalls::wrap(fd);
+}
+
+}  // namespace
+
+OpenFile openPlainForReading(const std::string& path, OpenError* why) {
+    return openPlain(path, O_RDONLY, why);
+}
+
+OpenFile openPlainForUpdate(const std::string& path) { return openPlain(path, O_RDWR, nullptr); }
+
+OpenFile createNew(const std::string& path, unsigned mode) {
+    // O_EXCL makes "there is none" and "create it" one step, and never
+    // follows a link.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return FileCalls::wrap(fd);
+}
+
+std::string readAll(const OpenFile& file, std::size_t limit) {
+    std::string bytes;
+    char buffer[1 << 16];
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+        const ssize_t n = ::read(file.fd(), buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeAllAt0(const OpenFile& file, const std::string& bytes) {
+    return ::lseek(file.fd(), 0, SEEK_SET) == 0 && writeAll(file.fd(), bytes);
+}
+
+int linkCount(const OpenFile& file) {
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0) return 0;
+    return static_cast<int>(info.st_nlink);
+}
+
+bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes) {
+    struct stat info {};
+    if (::fstat(old.fd(), &info) != 0) return false;
+    const std::string target = realPath(path);
+    if (target.empty()) return false;
+    const std::string fresh = target + ".new";
+
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          info.st_mode & 07777);
+    if (fd < 0) return false;
+    // Same owner and mode as the file it replaces, as far as we may (the
+    // creation mode went through the umask).
+    const int kept = ::fchown(fd, info.st_uid, info.st_gid) | ::fchmod(fd, info.st_mode & 07777);
+    (void)kept;  // failing that, the new file is still the player's to read
+    const bool whole = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!whole || !closed || ::rename(fresh.c_str(), target.c_str()) != 0) {
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    // The rename itself on disk too, or a power cut could bring back the old file.
+    const std::string folder = target.substr(0, target.rfind('/') + 1);
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+FileLock::FileLock(const OpenFile& file) : fd_(file.fd()) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+std::string executablePath() {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string realPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool makeFolder(const std::string& path, unsigned mode) {
+    return ::mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && isFolder(path));
+}

@@ -1,0 +1,154 @@
+// The replay back-end. See replay_backend.hpp.
+#include "replay_backend.hpp"
+
+#include <chrono>
+#include <iostream>
+
+#include "desktop.hpp"
+#include "headless.hpp"
+#include "scorefile.hpp"
+
+namespace replay {
+
+namespace {
+
+// "t" counts from here: the earliest the tool can see of itself.
+const auto toolStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
+Keys keysOf(std::uint16_t keys) {
+    Keys k;
+    k.space = keys & space;
+    k.mouse = keys & mouse;
+    k.pad = keys & pad;
+    k.enter = keys & enter;
+    k.backSpace = keys & backSpace;
+    k.left = keys & left;
+    k.right = keys & right;
+    k.up = keys & up;
+    k.down = keys & down;
+    return k;
+}
+
+ReplayBackend::ReplayBackend(Settings settings) : settings_(std::move(settings)) {
+    if (settings_.output == Output::window) {
+        desktop_ = std::make_unique<Desktop>(settings_.dataDir);
+        openWindow(*desktop_);
+        if (settings_.clock == Clock::pacer) pacer_.start(framesPerSecond);
+        if (settings_.clock == Clock::sfmlLimiter)
+            desktop_->window.setFramerateLimit(framesPerSecond);
+        loadFont(*desktop_);
+    }
+}
+
+ReplayBackend::~ReplayBackend() = default;
+
+std::uint16_t ReplayBackend::keysFor(const GameState& game) {
+    const Script* script = settings_.script;
+    if (!script) return 0;
+    const std::int64_t iteration = game.iteration + 1;  // the frame about to run
+    // Every replay ends the way the game ends.
+    if (iteration >= script->iterations) return close;
+    const Segment* segment = script->at(iteration);
+    std::uint16_t keys = segment->keys;
+    // Escape is held for the whole line but pressed once, as is the close.
+    if (segment->firstIteration != iteration) keys &= ~(escape | close);
+    return keys;
+}
+
+std::int64_t ReplayBackend::now() {
+    if (settings_.clock == Clock::virtualTime) return nowUs_;
+    return realClock_.getElapsedTime().asMicroseconds();
+}
+
+Sample ReplayBackend::sample(const GameState& game) {
+    Sample s;
+    if (readsEvents(game)) {
+        // The window's own events are drained and dropped: only the script speaks.
+        if (desktop_) {
+            sf::Event ignored;
+            while (desktop_->window.isOpen() && desktop_->window.pollEvent(ignored)) {
+            }
+        }
+        keys_ = keysFor(game);
+        s.quit = keys_ & (escape | close);
+        // Escape and the close request are events: the death sequence's
+        // steps, which read the keys again, take none.
+        keys_ &= ~(escape | close);
+    }
+    s.keys = keysOf(keys_);
+    s.nowUs = now();
+    if (readsScoreFile(game)) s.scoreFile = readScoreFileLines(settings_.scoreFile);
+    s.assets = std::move(assets_);
+    assets_.reset();
+    return s;
+}
+
+void ReplayBackend::present(const GameState& game, const Frame& frame) {
+    if (frame.storeScores) rewriteScoreFile(settings_.scoreFile, frame.scoreLines);
+    if (desktop_) {
+        if (!frame.windowOpen && desktop_->window.isOpen()) {
+            scoreFileProbe_.close();
+            desktop_->window.close();
+        }
+        if (game.iteration < 0 && !frame.loadAssets) warmUp(*desktop_, game);
+        drawFrame(*desktop_, frame);
+        playFrame(*desktop_, frame);
+        if (shots_.count(info_.picture) && desktop_->window.isOpen()) saveShot();
+        if (settings_.clock == Clock::pacer)
+            info_.lateUs = displayWhenDue(desktop_->window, pacer_).asMicroseconds();
+        else
+            desktop_->window.display();
+        info_.audioAvailable = desktop_->audioAvailable;
+        info_.musicPlaying = musicPlaying(*desktop_);
+    } else {
+        // The null output, opened during the loading: the music is heard
+        // once started, if its file decodes.
+        info_.musicPlaying = frame.musicPlaying && musicHeard_;
+    }
+    info_.timeUs = now();
+    if (settings_.clock != Clock::virtualTime)
+        info_.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - toolStart).count();
+    if (trace_) {
+        std::string line = traceLine(game, frame, info_);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), trace_);
+        // Whoever reads a real-time trace reads it as it comes.
+        if (settings_.clock != Clock::virtualTime) std::fflush(trace_);
+    }
+    ++info_.picture;
+    nowUs_ += frameTimeUs;
+
+    if (frame.loadAssets) {
+        if (desktop_) {
+            assets_ = loadAssets(*desktop_);
+        } else {
+            assets_ = readAssetFacts(settings_.dataDir);
+            info_.audioAvailable = true;
+            musicHeard_ = musicWouldPlay(settings_.dataDir);
+        }
+        createScoreFileIfMissing(scoreFileProbe_, settings_.scoreFile);
+    }
+    if (frame.holdUs > 0) {
+        if (settings_.clock == Clock::virtualTime)
+            nowUs_ += frame.holdUs;
+        else if (settings_.clock == Clock::pacer)
+            pacer_.sleep(sf::microseconds(frame.holdUs));
+        else
+            sf::sleep(sf::microseconds(frame.holdUs));
+    }
+}
+
+void ReplayBackend::saveShot() {
+    sf::RenderWindow& window = desktop_->window;
+    sf::Texture texture;
+    texture.create(window.getSize().x, window.getSize().y);
+    texture.update(window);
+    const std::string path = shotsDir_ + "/picture-" + std::to_string(info_.picture) + ".png";
+    if (!texture.copyToImage().saveToFile(path))
+        std::cerr << "vantrel-replay: could not save " << path << "\n";
+}
+
+}  // namespace replay

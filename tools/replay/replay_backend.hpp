@@ -1,0 +1,91 @@
+// The replay back-end: the game on a script's keys and a clock of its own,
+// headless or in a real window. The replay tool runs the game on it, and so
+// do the tests, the test pilot and the benchmarks.
+//
+// On virtual time a picture lasts one frame time and a hold (the pause after
+// a death) advances the clock and returns at once, so the game runs as fast
+// as the machine allows and every run of a script is the same, picture by
+// picture. On the real clock (the benchmarks) the game's own pacer or SFML's
+// limiter paces it, in a window.
+#pragma once
+
+#include <SFML/System/Clock.hpp>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "files.hpp"
+#include "loop.hpp"
+#include "pacer.hpp"
+#include "script.hpp"
+#include "trace.hpp"
+
+struct Desktop;
+
+namespace replay {
+
+// Whose time the script runs on.
+enum class Clock { virtualTime, pacer, sfmlLimiter };
+
+// Where the pictures go: nowhere (no window, no GL, no X server, a null
+// audio output), or into the desktop's window and speakers.
+enum class Output { headless, window };
+
+struct Settings {
+    const Script* script = nullptr;  // none: nothing pressed, nothing closes
+    Clock clock = Clock::virtualTime;
+    Output output = Output::headless;
+    std::string dataDir = "data";
+    std::string scoreFile = "data/score.save";
+};
+
+class ReplayBackend : public Backend {
+public:
+    explicit ReplayBackend(Settings settings);
+    ~ReplayBackend() override;
+
+    // One trace line per picture to `out`; none when not asked for.
+    void traceTo(std::FILE* out) { trace_ = out; }
+    // The pictures numbered in `pictures` saved as PNG files in `dir` (window only).
+    void shootInto(std::string dir, std::set<long long> pictures) {
+        shotsDir_ = std::move(dir);
+        shots_ = std::move(pictures);
+    }
+    long long picturesShown() const { return info_.picture; }
+    // The desktop's window and speakers, in window mode.
+    Desktop* desktop() { return desktop_.get(); }
+
+    Sample sample(const GameState& game) override;
+    void present(const GameState& game, const Frame& frame) override;
+
+protected:
+    // The keys held in the frame about to run, as a script's key set, asked
+    // once at the top of every frame of the loop. The script's by default,
+    // and the close request once it has run out.
+    virtual std::uint16_t keysFor(const GameState& game);
+
+private:
+    Settings settings_;
+    std::unique_ptr<Desktop> desktop_;
+    std::FILE* trace_ = nullptr;
+    std::string shotsDir_;
+    std::set<long long> shots_;
+    PictureInfo info_;
+    std::uint16_t keys_ = 0;  // this frame's, for the steps of its death sequence
+    std::int64_t nowUs_ = 0;
+    sf::Clock realClock_;
+    FramePacer pacer_;
+    OpenFile scoreFileProbe_;
+    std::optional<AssetFacts> assets_;
+    bool musicHeard_ = false;  // headless: the music file decodes
+
+    std::int64_t now();
+    void saveShot();
+};
+
+// The sample's keys that a script's key set stands for.
+Keys keysOf(std::uint16_t keys);
+
+}  // namespace replay
