@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "desktop.hpp"
+#include "xserver.hpp"
 #include "support.hpp"
 #include "wave.hpp"
 

@@ -14,14 +14,31 @@
 #include <functional>
 #include <memory>
 
-#include "game.hpp"
-#include "pictures.hpp"
-#include "replay_platform.hpp"
+#include "desktop.hpp"
+#include "replay_backend.hpp"
 #include "screens.hpp"
-#include "shell.hpp"
 #include "support.hpp"
 
 namespace {
+
+// A game in a real window of this process, through start-up and no further.
+struct StartedGame {
+    replay::ReplayBackend backend{[] {
+        replay::Settings settings;
+        settings.output = replay::Output::window;
+        return settings;
+    }()};
+    std::unique_ptr<GameState> game = std::make_unique<GameState>();
+    Frame frame;
+
+    StartedGame() {
+        for (int picture = 0; picture < 2; ++picture) {
+            step(*game, backend.sample(*game), frame);
+            backend.present(*game, frame);
+        }
+    }
+    Desktop& desktop() { return *backend.desktop(); }
+};
 
 sf::Image capture(sf::RenderWindow& window) {
     sf::Texture texture;
@@ -197,10 +214,10 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
     for (const Case& c : cases) {
         InScratchDir scratch;
         c.prepare(scratch.dir() / "data");
-        replay::ReplayPlatform platform;
-        auto game = std::make_unique<Game>(platform);
-        startUp(*game);
-        sf::RenderWindow& window = game->window;
+        StartedGame started;
+        Desktop& desktop = started.desktop();
+        GameState& game = *started.game;
+        sf::RenderWindow& window = desktop.window;
 
         // Something between the two, as the field and the craft are.
         sf::RectangleShape veil(sf::Vector2f(1920.0f, 500.0f));
@@ -212,19 +229,22 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
         backdrop.loadFromFile("data/B0.png");
         overlay.loadFromFile("data/B1.png");
         for (const float top : groundTops) {
-            game->field->ground.setPosition(game->field->ground.getPosition().x, top);
+            game.field->ground.position.y = top;
+            Sprite field[ObstacleField::mostSprites];
+            const int n = game.field->draw(field, game.difficulty);
             window.clear(under);
             window.draw(sf::Sprite(backdrop));
-            game->field->draw(window, game->difficulty);
+            for (int i = 0; i < n; ++i)
+                window.draw(screenSprite(desktop, field[i]), sf::RenderStates::Default);
             window.draw(veil);
             window.draw(sf::Sprite(overlay));
             const sf::Image expected = capture(window);
 
             window.clear(under);
-            drawBackdrop(*game);
-            drawField(*game);
+            drawBackdropAround(desktop, &field[0]);
+            drawField(desktop, field, n);
             window.draw(veil);
-            drawOverlay(*game);
+            drawOverlay(desktop);
             const sf::Image actual = capture(window);
             EXPECT_EQ(difference(expected, actual, scratch.dir()), "")
                 << c.name << ", the ground's top at " << top;
@@ -234,13 +254,12 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
 
 TEST(WarmUp, LeavesNoGlyphForTheFrameLoopToRender) {
     InScratchDir scratch;
-    replay::ReplayPlatform platform;
-    auto game = std::make_unique<Game>(platform);
-    startUp(*game);
-    const Game& g = *game;
+    StartedGame started;
+    const GameState& g = *started.game;
+    const sf::Font& font = started.desktop().font;
 
     const std::string numbers = "0123456789-";
-    std::vector<std::pair<const sf::Text*, std::string>> later = {
+    std::vector<std::pair<const Text*, std::string>> later = {
         {&g.scoreText, numbers},
         {&g.bestScoreTexts[0], numbers},
         {&g.bestScoreTexts[2], numbers},
@@ -250,14 +269,14 @@ TEST(WarmUp, LeavesNoGlyphForTheFrameLoopToRender) {
         {&g.hintText, "Click BACKSPACE to return to the main menu"},
     };
     for (const auto& named : namedTexts(g))
-        later.emplace_back(named.second, named.second->getString());
+        later.emplace_back(named.second, named.second->string);
 
     for (const auto& [text, string] : later) {
-        const unsigned size = text->getCharacterSize();
-        const bool bold = (text->getStyle() & sf::Text::Bold) != 0;
-        const sf::Texture& page = g.font.getTexture(size);
+        const unsigned size = text->size;
+        const bool bold = text->bold;
+        const sf::Texture& page = font.getTexture(size);
         const sf::Image before = page.copyToImage();
-        for (char c : string) g.font.getGlyph(static_cast<unsigned char>(c), size, bold);
+        for (char c : string) font.getGlyph(static_cast<unsigned char>(c), size, bold);
         const sf::Image after = page.copyToImage();
         EXPECT_EQ(difference(before, after, scratch.dir()), "")
             << "\"" << string << "\" at " << size << (bold ? " bold" : "")

@@ -2,30 +2,49 @@
 // craft's flight through the replay tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
+#include <ostream>
 
 #include "field.hpp"
 #include "flight.hpp"
 #include "game.hpp"
+#include "headless.hpp"
 #include "pilot.hpp"
+#include "random.hpp"
 #include "shell.hpp"
 #include "support.hpp"
+
+// So that a failed comparison of two places shows them.
+void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
 
 namespace {
 
 // No box at all: never hits anything, so the field runs freely.
-const sf::FloatRect nothing(0.0f, 0.0f, 0.0f, 0.0f);
+const FloatRect nothing{0.0f, 0.0f, 0.0f, 0.0f};
+
+Vec2 offset(Vec2 p, float dx, float dy) { return {p.x + dx, p.y + dy}; }
 
 class FieldTest : public ::testing::Test {
 protected:
     InScratchDir scratch;
+    FieldPictures pictures;
     std::unique_ptr<ObstacleField> field;
     int score = 0;
 
-    void SetUp() override { field = std::make_unique<ObstacleField>(); }
-    float rowY(int row) const { return field->leftBars[row].getPosition().y; }
+    // The field as the game's first run gets it: the gaps of a fresh
+    // generator and the sizes of the real pictures in data/.
+    std::unique_ptr<ObstacleField> freshField() const {
+        return std::make_unique<ObstacleField>(0, GapRandom::seeded(), pictures);
+    }
+    void SetUp() override {
+        const AssetFacts facts = readAssetFacts("data");
+        pictures = {facts.of(PictureId::bars), facts.of(PictureId::ground),
+                    facts.of(PictureId::hammer)};
+        field = freshField();
+    }
+    float rowY(int row) const { return field->leftBars[row].position.y; }
     int look(int row) const { return barLookOf(field->leftBars[row]); }
 };
 
@@ -50,15 +69,15 @@ TEST_F(FieldTest, AFreshFieldCountsRowZeroInCall241AndRecyclesItInCall297) {
     field->advance(nothing, &score, 1);  // call 297: y 1085, recycled
     EXPECT_EQ(rowY(0), -1100);
     EXPECT_FALSE(field->rowCounted[0]);
-    EXPECT_EQ(field->rightBars[0].getPosition().x - field->leftBars[0].getPosition().x, 1350)
+    EXPECT_EQ(field->rightBars[0].position.x - field->leftBars[0].position.x, 1350)
         << "1000 px of bar and a 350 px gap";
 }
 
 TEST_F(FieldTest, TheGroundSlidesOutToExactly1520AndStays) {
     for (int call = 1; call <= 219; ++call) field->advance(nothing, &score, 0);
-    EXPECT_EQ(field->ground.getPosition().y, 1517);
+    EXPECT_EQ(field->ground.position.y, 1517);
     for (int call = 220; call <= 400; ++call) field->advance(nothing, &score, 0);
-    EXPECT_EQ(field->ground.getPosition().y, 1520);
+    EXPECT_EQ(field->ground.position.y, 1520);
 }
 
 TEST_F(FieldTest, ARecycledRowTakesItsLookFromTheLastScore) {
@@ -94,9 +113,9 @@ TEST_F(FieldTest, EdgeContactIsNoHitAndOverlapIs) {
         {"in the gap", 1100, 0, 150, 64, false},
     };
     for (const Case& c : cases) {
-        field = std::make_unique<ObstacleField>();
-        const sf::Vector2f bar = field->leftBars[0].getPosition() + sf::Vector2f(0, 5);
-        const sf::FloatRect box(bar.x + c.dx, bar.y + c.dy, c.width, c.height);
+        field = freshField();
+        const Vec2 bar = offset(field->leftBars[0].position, 0, 5);
+        const FloatRect box{bar.x + c.dx, bar.y + c.dy, c.width, c.height};
         EXPECT_EQ(field->advance(box, &score, 0), c.hit) << c.name;
     }
 }
@@ -105,35 +124,34 @@ TEST_F(FieldTest, ARowReachingTheCraftInTheFrameOfTheHitStillScores) {
     for (int call = 1; call <= 240; ++call) field->advance(nothing, &score, 0);
     // Row 0 spans y 800..864 now and 805..869 after the next move: a box
     // from 866 down is hit only by the next frame's row, as it is counted.
-    const float x = field->leftBars[0].getPosition().x;
-    const float row1Before = field->leftBars[1].getPosition().y;
-    const sf::FloatRect box(x + 500, 866, 60, 60);
+    const float x = field->leftBars[0].position.x;
+    const float row1Before = field->leftBars[1].position.y;
+    const FloatRect box{x + 500, 866, 60, 60};
     EXPECT_TRUE(field->advance(box, &score, 0));
     EXPECT_EQ(score, 1);
     EXPECT_TRUE(field->scoredThisFrame);
-    EXPECT_EQ(field->leftBars[0].getPosition().y, 805) << "a hit row is not recycled";
-    EXPECT_EQ(field->leftBars[1].getPosition().y, row1Before) << "later rows do not move";
+    EXPECT_EQ(field->leftBars[0].position.y, 805) << "a hit row is not recycled";
+    EXPECT_EQ(field->leftBars[1].position.y, row1Before) << "later rows do not move";
 }
 
 TEST_F(FieldTest, OnEasyTheHammersAreNeverSwungTestedOrHit) {
     for (int call = 1; call <= 300; ++call) {
         // A box where hammer 0's head hangs on medium: under row 0's left
         // bar beside the gap, clear of the bar itself.
-        const sf::Vector2f bar = field->leftBars[0].getPosition() + sf::Vector2f(0, 5);
-        const sf::FloatRect box(bar.x + 940, bar.y + 76, 20, 20);
+        const Vec2 bar = offset(field->leftBars[0].position, 0, 5);
+        const FloatRect box{bar.x + 940, bar.y + 76, 20, 20};
         ASSERT_FALSE(field->advance(box, &score, 0)) << "call " << call;
     }
     EXPECT_EQ(field->swingAngle, 0.0f);
-    for (const sf::Sprite& hammer : field->hammers) EXPECT_EQ(hammer.getRotation(), 0.0f);
-    EXPECT_EQ(field->leftHammerBounds[0], sf::FloatRect());
+    for (const Sprite& hammer : field->hammers) EXPECT_EQ(hammer.rotation, 0.0f);
+    EXPECT_EQ(field->leftHammerBounds[0], FloatRect{});
     // Placed all the same, at every recycle: row 0 came back in call 297.
     for (int call = 301; call <= 400; ++call) field->advance(nothing, &score, 0);
     field->recycleRow(1);
     for (int row : {0, 1}) {
-        EXPECT_EQ(field->hammers[row].getPosition(),
-                  field->leftBars[row].getPosition() + sf::Vector2f(950, 66));
-        EXPECT_EQ(field->hammers[row + 3].getPosition(),
-                  field->rightBars[row].getPosition() + sf::Vector2f(48, 66));
+        EXPECT_EQ(field->hammers[row].position, offset(field->leftBars[row].position, 950, 66));
+        EXPECT_EQ(field->hammers[row + 3].position,
+                  offset(field->rightBars[row].position, 48, 66));
     }
 }
 
@@ -141,12 +159,11 @@ TEST_F(FieldTest, AboveEasyAHammerHits) {
     // Row 0 in view, then a box on the head of its left hammer (0) and, in a
     // fresh field, of its right one (3): each side's test counts.
     for (int hammer : {0, 3}) {
-        field = std::make_unique<ObstacleField>();
+        field = freshField();
         for (int call = 1; call <= 150; ++call) field->advance(nothing, &score, 1);
-        const sf::FloatRect head = field->hammers[hammer].getGlobalBounds();
+        const FloatRect head = field->hammers[hammer].globalBounds();
         ASSERT_GT(head.width, 0) << "the hammer picture should load";
-        const sf::FloatRect box(head.left + head.width / 2 - 2, head.top + head.height - 10 + 5, 4,
-                                4);
+        const FloatRect box{head.left + head.width / 2 - 2, head.top + head.height - 10 + 5, 4, 4};
         EXPECT_TRUE(field->advance(box, &score, 1)) << "hammer " << hammer;
     }
 }
@@ -157,13 +174,13 @@ TEST_F(FieldTest, TheHammersSwingBetweenTheirLopsidedTurningPoints) {
         float low, high;
     } cases[] = {{1, -40.0f, 40.25f}, {2, -40.2f, 40.2f}};
     for (const Case& c : cases) {
-        field = std::make_unique<ObstacleField>();
+        field = freshField();
         float low = 0, high = 0;
         for (int step = 0; step < 1000; ++step) {
             field->swingHammers(field->hammers, c.difficulty);
             // Every hammer, left and right, hangs at the one angle.
-            for (const sf::Sprite& hammer : field->hammers)
-                ASSERT_EQ(hammer.getRotation(),
+            for (const Sprite& hammer : field->hammers)
+                ASSERT_EQ(hammer.rotation,
                           field->swingAngle < 0 ? field->swingAngle + 360 : field->swingAngle)
                     << "hammer " << &hammer - field->hammers << ", step " << step;
             low = std::min(low, field->swingAngle);
@@ -173,29 +190,29 @@ TEST_F(FieldTest, TheHammersSwingBetweenTheirLopsidedTurningPoints) {
         EXPECT_NEAR(high, c.high, 0.01) << "difficulty " << c.difficulty;
     }
     // One step per row processed: three per frame, first towards negative.
-    field = std::make_unique<ObstacleField>();
+    field = freshField();
     field->advance(nothing, &score, 1);
     EXPECT_FLOAT_EQ(field->swingAngle, -0.75f);
 }
 
 TEST_F(FieldTest, TheDeathFallSinksTheGroundThenRaisesItUntilItSnapsTo860) {
     for (int call = 1; call <= 300; ++call) field->advance(nothing, &score, 1);
-    ASSERT_EQ(field->ground.getPosition().y, 1520);
+    ASSERT_EQ(field->ground.position.y, 1520);
     std::vector<float> groundSteps, rowSteps;
     bool over = false;
     int passes = 0;
     while (!over && passes < 200) {
-        const float groundBefore = field->ground.getPosition().y;
-        const float rowBefore = field->leftBars[1].getPosition().y;
-        const float hammerBefore = field->hammers[4].getPosition().y;
+        const float groundBefore = field->ground.position.y;
+        const float rowBefore = field->leftBars[1].position.y;
+        const float hammerBefore = field->hammers[4].position.y;
         over = field->deathFallStep();
         ++passes;
-        groundSteps.push_back(field->ground.getPosition().y - groundBefore);
-        rowSteps.push_back(field->leftBars[1].getPosition().y - rowBefore);
-        EXPECT_EQ(field->hammers[4].getPosition().y - hammerBefore, rowSteps.back());
+        groundSteps.push_back(field->ground.position.y - groundBefore);
+        rowSteps.push_back(field->leftBars[1].position.y - rowBefore);
+        EXPECT_EQ(field->hammers[4].position.y - hammerBefore, rowSteps.back());
     }
     ASSERT_TRUE(over);
-    EXPECT_EQ(field->ground.getPosition().y, 860);
+    EXPECT_EQ(field->ground.position.y, 860);
     ASSERT_GE(groundSteps.size(), 6u);
     EXPECT_EQ(std::vector<float>(groundSteps.begin(), groundSteps.begin() + 6),
               (std::vector<float>{3, 2, 1, 0, -1, -2}));
@@ -462,10 +479,11 @@ TEST(FlightReplay, ADeathLeavesDirectionLatchAndPictureForTheNextRun) {
 }
 
 TEST(FlightReplay, EveryDeathBringsAFreshFieldThatContinuesTheGapSequence) {
-    // The game never seeds rand: its rolls are those of a fresh process.
-    std::srand(1);
+    // Every launch starts the gaps' generator afresh: the tool's first field
+    // rolls what a fresh generator rolls, and each new field goes on from it.
+    GapRandom random = GapRandom::seeded();
     std::vector<int> rolls;
-    for (int i = 0; i < 6; ++i) rolls.push_back(std::rand() % 150);
+    for (int i = 0; i < 6; ++i) rolls.push_back(random.next() % 150);
     const Replay r = runReplay("1 space\n150 -\n");
     ASSERT_EQ(r.status, 0) << r.errors;
     for (int row = 0; row < 3; ++row)

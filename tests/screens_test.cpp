@@ -59,12 +59,12 @@ TEST(Settings, TheRowHandlersTakeTheirKeysInOrder) {
     struct Case {
         const char* name;
         SettingsRows before;
-        Input keys;
+        Keys keys;
         bool changed;
         SettingsRows after;
     };
     auto keys = [](bool up, bool down, bool left, bool right) {
-        Input in;
+        Keys in;
         in.up = up, in.down = down, in.left = left, in.right = right;
         return in;
     };

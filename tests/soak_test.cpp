@@ -20,7 +20,7 @@
 #include <random>
 #include <sstream>
 
-#include "desktop.hpp"
+#include "xserver.hpp"
 #include "exit_status.hpp"
 #include "support.hpp"
 

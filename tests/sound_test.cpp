@@ -1,7 +1,5 @@
 // Sound: the effects' triggers and their order, what the game really plays
 // (OpenAL Soft's wave-file writer), and a machine with no audio output.
-#include "sound.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,10 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "game.hpp"
+#include "desktop.hpp"
 #include "pilot.hpp"
-#include "replay_platform.hpp"
-#include "shell.hpp"
 #include "support.hpp"
 #include "wave.hpp"
 
@@ -49,8 +45,12 @@ Wave listen(const std::string& script, bool withMusic = true) {
     const auto prepare = [withMusic](const fs::path& gameDir) {
         if (!withMusic) fs::remove(gameDir / "data/background.ogg");
     };
-    const Replay r = runReplay(
-        script, {prepare, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}});
+    // The desktop's speakers: only the window mode has any.
+    const Replay r =
+        runReplay(script, {prepare,
+                           {},
+                           {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}},
+                           {"--window"}});
     EXPECT_EQ(r.status, 0) << r.errors;
     return readWave(dir / "out.wav");
 }
@@ -93,7 +93,8 @@ TEST(NoAudioOutput, OneLineSaysSoAndNothingFollowsIt) {
     const std::string script =
         run.script +
         "30 -\n1 return\n15 -\n1 down\n15 -\n1 left\n15 -\n1 down\n15 -\n1 left\n30 -\n";
-    const Replay r = runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "alsa"}}});
+    const Replay r =
+        runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "alsa"}}, {"--window"}});
     ASSERT_EQ(r.status, 0) << r.errors;
 
     const std::string line = "vantrel: no audio output: playing without sound\n";
@@ -122,11 +123,11 @@ TEST(NoAudioOutput, OneLineSaysSoAndNothingFollowsIt) {
 // library's thread still decodes; the OpenAL source is what is heard.
 TEST(MusicStart, IsHeardOnceTheAudioStartUpIsDone) {
     InScratchDir scratch;
-    replay::ReplayPlatform platform;
-    auto game = std::make_unique<Game>(platform);
-    startAudio(*game);
-    ASSERT_TRUE(game->audio) << "needs an audio output, e.g. ALSOFT_DRIVERS=null";
-    EXPECT_EQ(game->audio->backgroundMusic.sf::SoundSource::getStatus(), sf::SoundSource::Playing);
+    auto desktop = std::make_unique<Desktop>("data");
+    startAudio(*desktop);
+    ASSERT_TRUE(desktop->audio) << "needs an audio output, e.g. ALSOFT_DRIVERS=null";
+    EXPECT_EQ(desktop->audio->backgroundMusic.sf::SoundSource::getStatus(),
+              sf::SoundSource::Playing);
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
 
     std::string command = "cd " + quote(replay.dir.string()) + " && ";
     for (const auto& [name, value] : options.env) command += name + "=" + quote(value) + " ";
-    command += "exec " + quote(VANTREL_REPLAY);
+    command += "exec ";
+    if (options.withoutDisplay) command += "env -u DISPLAY ";
+    command += quote(VANTREL_REPLAY);
     for (const std::string& arg : options.args) command += " " + quote(arg);
     if (!options.shots.empty()) {
         fs::create_directories(replay.dir / "shots");

@@ -21,6 +21,7 @@ struct ReplayOptions {
     std::vector<long long> shots;            // pictures to save
     std::map<std::string, std::string> env;  // extra environment
     std::vector<std::string> args = {};      // options before the script
+    bool withoutDisplay = false;             // DISPLAY unset: no X server to be had
 };
 
 struct Replay {

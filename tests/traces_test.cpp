@@ -2,6 +2,9 @@
 // trace line compared byte for byte with the trace kept beside the script.
 // This is what shows that a change to the code's structure changed nothing a
 // player could see or hear: phases, positions, texts, sounds, draws, scores.
+// Each script is replayed twice: headless with no X server at all, and in a
+// real window with the desktop's pictures and speakers; both must give the
+// kept trace.
 //
 // A script NAME.txt may come with NAME.score (the score file the game starts
 // with) and NAME.score-after (the file as the game must leave it). After a
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 #include "support.hpp"
 
@@ -61,22 +65,31 @@ bool sameLine(const std::string& kept, const std::string& now, std::string& why)
     return false;
 }
 
-class KeptTrace : public ::testing::TestWithParam<std::string> {};
+enum class Output { headless, window };
+void PrintTo(Output output, std::ostream* out) {
+    *out << (output == Output::window ? "in a window" : "headless");
+}
+
+class KeptTrace : public ::testing::TestWithParam<std::tuple<std::string, Output>> {};
 
 TEST_P(KeptTrace, ReplaysByteForByte) {
-    const std::string name = GetParam();
+    const auto [name, output] = GetParam();
     const fs::path score = traces / (name + ".score");
     ReplayOptions options;
     options.prepare = [&](const fs::path& dir) {
         if (fs::exists(score)) fs::copy_file(score, dir / "data" / "score.save");
     };
+    if (output == Output::window)
+        options.args = {"--window"};
+    else
+        options.withoutDisplay = true;
     const Replay r = runReplay(readFile(traces / (name + ".txt")), options);
     ASSERT_EQ(r.status, 0) << r.errors;
     const std::string now = readFile(r.dir / "trace.jsonl");
     const fs::path kept = traces / (name + ".jsonl.gz");
     const fs::path after = traces / (name + ".score-after");
 
-    if (std::getenv("VANTREL_UPDATE_TRACES")) {
+    if (std::getenv("VANTREL_UPDATE_TRACES") && output == Output::headless) {
         writeFile(r.dir / "trace.jsonl", now);
         ASSERT_EQ(shell("gzip -9 -n -c '" + (r.dir / "trace.jsonl").string() + "' > '" +
                         kept.string() + "'"),
@@ -106,12 +119,16 @@ std::vector<std::string> keptScripts() {
     return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, KeptTrace, ::testing::ValuesIn(keptScripts()),
+INSTANTIATE_TEST_SUITE_P(Scripts, KeptTrace,
+                         ::testing::Combine(::testing::ValuesIn(keptScripts()),
+                                            ::testing::Values(Output::headless, Output::window)),
                          [](const auto& info) {
-                             std::string name = info.param;
+                             std::string name = std::get<0>(info.param);
                              for (char& c : name)
                                  if (c == '-') c = '_';
-                             return name;
+                             return name + (std::get<1>(info.param) == Output::window
+                                                ? "_in_a_window"
+                                                : "_headless");
                          });
 
 }  // namespace

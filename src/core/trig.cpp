@@ -105,3 +105,5 @@ Turn turnOf(float rotation) {
     const float angle = radiansOfTurn(rotation);
     return {sinOfRadians(angle), cosOfRadians(angle)};
 }
+
+std::size_t turnTableEntries() { return std::size(turnTable); }

@@ -12,6 +12,8 @@
 // library over the whole reachable set.
 #pragma once
 
+#include <cstddef>
+
 struct Turn {
     float sine;
     float cosine;
@@ -21,6 +23,9 @@ struct Turn {
 // degrees, normalized to [0, 360)), the angle computed as the 2-D library
 // computed it.
 Turn turnOf(float rotation);
+
+// How many turns the table holds.
+std::size_t turnTableEntries();
 
 // The evaluation used for turns outside the table.
 float sinOfRadians(float radians);

@@ -101,6 +101,15 @@ void startAudio(Desktop& desktop);
 
 // Draws a step's picture into the window's back buffer (not shown yet).
 void drawFrame(Desktop& desktop, const Frame& frame);
+// The parts of a picture, as drawFrame draws them, for whoever needs to
+// draw something between them: the backdrop (leaving out the rows the
+// field's `ground` covers, when it may), the field's sprites (ground first)
+// and the overlay; and a sprite of the rules as SFML's.
+void drawBackdropAround(Desktop& desktop, const Sprite* ground);
+void drawField(Desktop& desktop, const Sprite* sprites, int count);
+void drawOverlay(Desktop& desktop);
+sf::Sprite screenSprite(const Desktop& desktop, const Sprite& sprite);
+
 // Starts a step's effects and puts its volumes on the speakers.
 void playFrame(Desktop& desktop, const Frame& frame);
 // Whether the music is being heard (not only asked for).

@@ -417,6 +417,18 @@ void warmUp(Desktop& desktop, const GameState& game) {
     desktop.window.draw(screenText(desktop, game.loadingText), sf::RenderStates::Default);
 }
 
+sf::Sprite screenSprite(const Desktop& desktop, const Sprite& sprite) {
+    return sfSprite(desktop, sprite);
+}
+
+void drawBackdropAround(Desktop& desktop, const Sprite* ground) { drawBackdrop(desktop, ground); }
+
+void drawOverlay(Desktop& desktop) { drawOverlayParts(desktop); }
+
+void drawField(Desktop& desktop, const Sprite* sprites, int count) {
+    drawFieldSprites(desktop, sprites, count);
+}
+
 void drawFrame(Desktop& desktop, const Frame& frame) {
     if (frame.clear) desktop.window.clear(sf::Color(0, 0, 0, 255));
     // The backdrop leaves out what the field's ground covers, so it needs

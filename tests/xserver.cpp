@@ -1,5 +1,5 @@
-// A desktop of its own for tests that run the real game. See desktop.hpp.
-#include "desktop.hpp"
+// A desktop of its own for tests that run the real game. See xserver.hpp.
+#include "xserver.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
