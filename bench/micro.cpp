@@ -1,102 +1,108 @@
-// The per-call costs of the game's own work, without drawing: what a frame
-// spends before the software renderer gets it. Google Benchmark.
+// The per-call costs of the game's own work: the rules' steps alone, and
+// whole pictures with the desktop's drawing. Google Benchmark.
 //
 //   vantrel-microbench [benchmark options]   (run where data/ is, with a display)
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "field.hpp"
-#include "game.hpp"
-#include "pictures.hpp"
-#include "replay_platform.hpp"
+#include "desktop.hpp"
+#include "headless.hpp"
+#include "replay_backend.hpp"
+#include "scorefile.hpp"
 #include "scores.hpp"
-#include "shell.hpp"
 
 namespace {
 
-// A platform on which the game flies a run, pressing now and then, and
-// never closes the window.
-class Flying final : public replay::ReplayPlatform {
-protected:
-    std::uint16_t keysFor(const Game& game) override {
-        return game.iteration % 40 == 0 ? replay::space : 0;
+// The desktop's window and one game, started up once for every benchmark.
+struct Started {
+    replay::ReplayBackend backend{[] {
+        replay::Settings settings;
+        settings.output = replay::Output::window;
+        return settings;
+    }()};
+    GameState game;
+    Frame frame;
+    Started() {
+        for (int picture = 0; picture < 2; ++picture) {
+            step(game, backend.sample(game), frame);
+            backend.present(game, frame);
+        }
     }
 };
 
-// One game, started up once for every benchmark.
-Game& game() {
-    static Flying platform;
-    static std::unique_ptr<Game> g = [] {
-        auto made = std::make_unique<Game>(platform);
-        startUp(*made);
-        return made;
-    }();
-    return *g;
+Started& started() {
+    static auto s = std::make_unique<Started>();
+    return *s;
+}
+
+FieldPictures fieldPictures() {
+    const AssetFacts facts = readAssetFacts("data");
+    return {facts.of(PictureId::bars), facts.of(PictureId::ground), facts.of(PictureId::hammer)};
 }
 
 // Far from every bar and hammer: advance never stops early on a hit.
-const sf::FloatRect nowhere(-5000.0f, -5000.0f, 1.0f, 1.0f);
+const FloatRect nowhere{-5000.0f, -5000.0f, 1.0f, 1.0f};
 
 void advance(benchmark::State& state) {
-    Game& g = game();
-    g.field = std::make_unique<ObstacleField>();
-    int score = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(g.field->advance(nowhere, &score, 2));
+    ObstacleField field(0, GapRandom::seeded(), fieldPictures());
+    std::int32_t score = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(field.advance(nowhere, &score, 2));
 }
 BENCHMARK(advance);
 
 void deathFallStep(benchmark::State& state) {
-    Game& g = game();
-    g.field = std::make_unique<ObstacleField>();
-    for (auto _ : state) benchmark::DoNotOptimize(g.field->deathFallStep());
+    ObstacleField field(0, GapRandom::seeded(), fieldPictures());
+    for (auto _ : state) benchmark::DoNotOptimize(field.deathFallStep());
 }
 BENCHMARK(deathFallStep);
 
-// Whole iterations of the game's own frame loop on the main menu, drawing
-// included: the score file's read, the texts, the scene.
-void menuIteration(benchmark::State& state) {
-    Game& g = game();
+// A main-menu frame of the rules alone: the picture as data, no drawing.
+void menuStep(benchmark::State& state) {
+    Started& s = started();
+    GameState game = s.game;
+    Sample sample;
+    sample.scoreFile = readScoreFileLines("data/score.save");
     for (auto _ : state) {
-        ++g.iteration;
-        runFrame(g);
+        sample.nowUs += frameTimeUs;
+        step(game, sample, s.frame);
     }
 }
-BENCHMARK(menuIteration);
+BENCHMARK(menuStep);
 
-// Whole iterations of a run, drawing included. The craft is put back in the
-// middle of the shaft and the field kept far from it, so the run never ends.
-void runIteration(benchmark::State& state) {
-    Game& g = game();
-    g.field = std::make_unique<ObstacleField>();
-    g.waitingToStart = false;
+// A run frame of the rules alone. The craft is put back in the middle of
+// the shaft and the rows kept far from it, so the run never ends.
+void runStep(benchmark::State& state) {
+    Started& s = started();
+    GameState game = s.game;
+    game.waitingToStart = false;
+    Sample sample;
     for (auto _ : state) {
-        g.craft.setPosition(950.0f, 800.0f);
-        for (sf::Sprite& bar : g.field->leftBars) bar.setPosition(-5000.0f, -5000.0f);
-        for (sf::Sprite& bar : g.field->rightBars) bar.setPosition(-5000.0f, -5000.0f);
-        ++g.iteration;
-        runFrame(g);
+        game.craft.position = {950.0f, 800.0f};
+        for (Sprite& bar : game.field->leftBars) bar.position = {-5000.0f, -5000.0f};
+        for (Sprite& bar : game.field->rightBars) bar.position = {-5000.0f, -5000.0f};
+        sample.nowUs += frameTimeUs;
+        step(game, sample, s.frame);
     }
-    g.waitingToStart = true;
 }
-BENCHMARK(runIteration);
+BENCHMARK(runStep);
+
+// Whole main-menu pictures, drawing included: the rules' step, then the
+// desktop draws and shows it.
+void menuPicture(benchmark::State& state) {
+    Started& s = started();
+    for (auto _ : state) {
+        step(s.game, s.backend.sample(s.game), s.frame);
+        s.backend.present(s.game, s.frame);
+    }
+}
+BENCHMARK(menuPicture);
 
 void scoreFileRead(benchmark::State& state) {
-    Game& g = game();
-    for (auto _ : state) readScoreFile(g);
+    GameState game;
+    for (auto _ : state) readScoreFile(game, readScoreFileLines("data/score.save"));
 }
 BENCHMARK(scoreFileRead);
-
-// What a flip loads: the craft's other picture, read, decoded and uploaded.
-void flipPictureLoad(benchmark::State& state) {
-    Game& g = game();
-    bool left = false;
-    for (auto _ : state) {
-        left = !left;
-        loadCraftPicture(g, left ? "data/Razaze2.png" : "data/Razaze.png");
-    }
-}
-BENCHMARK(flipPictureLoad);
 
 }  // namespace
 

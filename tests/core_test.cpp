@@ -39,8 +39,8 @@ TEST(Turns, TheEvaluationOutsideTheTableIsWithinOneStepOfTheLibrary) {
     // reach, but a sprite could be given one.
     int checked = 0;
     for (float x = -6.3f; x < 6.3f; x = std::nextafter(x, 7.0f) + std::fabs(x) * 1e-4f) {
-        for (const auto& [ours, library] : {std::pair{sinOfRadians(x), std::sin(x)},
-                                            std::pair{cosOfRadians(x), std::cos(x)}}) {
+        for (const auto& [ours, library] :
+             {std::pair{sinOfRadians(x), std::sin(x)}, std::pair{cosOfRadians(x), std::cos(x)}}) {
             const float apart = std::fabs(ours - library);
             EXPECT_LE(apart, std::fabs(std::nextafter(library, 2.0f) - library) * 1.01f + 1e-30f)
                 << "at " << x;
@@ -59,13 +59,17 @@ struct Placed {
 
 TEST(Geometry, BoxesAndOverlapsAreSFMLsToTheBit) {
     const Placed cases[] = {
-        {{950, 800}, {11, -5}, {3, 3}, 0, {0, 0, 22, 22}},        // the craft, level
-        {{952.8f, 800}, {11, -5}, {3, 3}, 27, {22, 0, 22, 22}},   // tilted right
-        {{611.4f, 800}, {11, -5}, {3, 3}, -27, {0, 0, 22, 22}},   // tilted left
-        {{515, -334}, {14, -6}, {3, 3}, 40.25f, {0, 0, 28, 60}},  // a hammer at the top of its swing
-        {{1463, 66}, {14, -6}, {3, 3}, -40.2f, {0, 0, 28, 60}},   // and the bottom
-        {{-265, 805}, {0, 0}, {2, 2}, 0, {0, 64, 500, 32}},       // a bar
-        {{0, 0}, {0, 0}, {1, 1}, 0, {0, 0, 0, 0}},                // nothing at all
+        {{950, 800}, {11, -5}, {3, 3}, 0, {0, 0, 22, 22}},       // the craft, level
+        {{952.8f, 800}, {11, -5}, {3, 3}, 27, {22, 0, 22, 22}},  // tilted right
+        {{611.4f, 800}, {11, -5}, {3, 3}, -27, {0, 0, 22, 22}},  // tilted left
+        {{515, -334},
+         {14, -6},
+         {3, 3},
+         40.25f,
+         {0, 0, 28, 60}},                                        // a hammer at the top of its swing
+        {{1463, 66}, {14, -6}, {3, 3}, -40.2f, {0, 0, 28, 60}},  // and the bottom
+        {{-265, 805}, {0, 0}, {2, 2}, 0, {0, 64, 500, 32}},      // a bar
+        {{0, 0}, {0, 0}, {1, 1}, 0, {0, 0, 0, 0}},               // nothing at all
     };
     std::vector<FloatRect> ours;
     std::vector<sf::FloatRect> theirs;

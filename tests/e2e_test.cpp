@@ -21,9 +21,9 @@
 #include <sstream>
 #include <thread>
 
-#include "xserver.hpp"
 #include "support.hpp"
 #include "wave.hpp"
+#include "xserver.hpp"
 
 namespace {
 

@@ -268,8 +268,7 @@ TEST(WarmUp, LeavesNoGlyphForTheFrameLoopToRender) {
         {&g.musicOptionText, "Music 0% 25% 50% 75% 100%"},
         {&g.hintText, "Click BACKSPACE to return to the main menu"},
     };
-    for (const auto& named : namedTexts(g))
-        later.emplace_back(named.second, named.second->string);
+    for (const auto& named : namedTexts(g)) later.emplace_back(named.second, named.second->string);
 
     for (const auto& [text, string] : later) {
         const unsigned size = text->size;

@@ -150,8 +150,7 @@ TEST_F(FieldTest, OnEasyTheHammersAreNeverSwungTestedOrHit) {
     field->recycleRow(1);
     for (int row : {0, 1}) {
         EXPECT_EQ(field->hammers[row].position, offset(field->leftBars[row].position, 950, 66));
-        EXPECT_EQ(field->hammers[row + 3].position,
-                  offset(field->rightBars[row].position, 48, 66));
+        EXPECT_EQ(field->hammers[row + 3].position, offset(field->rightBars[row].position, 48, 66));
     }
 }
 

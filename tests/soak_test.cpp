@@ -20,9 +20,9 @@
 #include <random>
 #include <sstream>
 
-#include "xserver.hpp"
 #include "exit_status.hpp"
 #include "support.hpp"
+#include "xserver.hpp"
 
 namespace {
 
@@ -140,7 +140,9 @@ SoakResult soak(long long frames, unsigned seed) {
         ::dup2(errors, 2);
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
         ::setenv("DISPLAY", desktop.name().c_str(), 1);
-        ::execl(VANTREL_REPLAY, VANTREL_REPLAY, "script.txt", (char*)nullptr);
+        // In a window: the desktop's textures, texts and sounds are what
+        // could leak, as much as the rules.
+        ::execl(VANTREL_REPLAY, VANTREL_REPLAY, "--window", "script.txt", (char*)nullptr);
         ::_exit(127);
     }
     ::close(out[1]);

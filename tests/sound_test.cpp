@@ -46,11 +46,9 @@ Wave listen(const std::string& script, bool withMusic = true) {
         if (!withMusic) fs::remove(gameDir / "data/background.ogg");
     };
     // The desktop's speakers: only the window mode has any.
-    const Replay r =
-        runReplay(script, {prepare,
-                           {},
-                           {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}},
-                           {"--window"}});
+    const Replay r = runReplay(
+        script,
+        {prepare, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}, {"--window"}});
     EXPECT_EQ(r.status, 0) << r.errors;
     return readWave(dir / "out.wav");
 }
@@ -93,8 +91,7 @@ TEST(NoAudioOutput, OneLineSaysSoAndNothingFollowsIt) {
     const std::string script =
         run.script +
         "30 -\n1 return\n15 -\n1 down\n15 -\n1 left\n15 -\n1 down\n15 -\n1 left\n30 -\n";
-    const Replay r =
-        runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "alsa"}}, {"--window"}});
+    const Replay r = runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "alsa"}}, {"--window"}});
     ASSERT_EQ(r.status, 0) << r.errors;
 
     const std::string line = "vantrel: no audio output: playing without sound\n";

@@ -17,7 +17,8 @@ public:
         frame_.sprites.clear();
     }
     void sprite(const char* name, const Sprite& sprite) {
-        frame_.draws.push_back({name, nullptr, static_cast<std::uint16_t>(frame_.sprites.size()), 1});
+        frame_.draws.push_back(
+            {name, nullptr, static_cast<std::uint16_t>(frame_.sprites.size()), 1});
         frame_.sprites.push_back(sprite);
     }
     void field(const ObstacleField& field, int difficulty) {

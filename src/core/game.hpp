@@ -143,7 +143,7 @@ struct GameState {
     // Where the loop stands.
     Stage stage{Stage::loading};
     bool windowOpen{true};
-    std::int64_t iteration{-1};  // -1 during start-up
+    std::int64_t iteration{-1};   // -1 during start-up
     bool inDeathSequence{false};  // the fall passes and the final picture
     std::string craftImage;       // the craft's picture file last asked for
 };

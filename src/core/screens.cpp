@@ -86,8 +86,7 @@ void makeText(GameState& game, const TextLayout& layout) {
     text.bold = layout.bold;
 }
 
-void drawTexts(const GameState& game, std::initializer_list<const Text*> texts,
-               FrameBuilder& out) {
+void drawTexts(const GameState& game, std::initializer_list<const Text*> texts, FrameBuilder& out) {
     for (const Text* text : texts) drawText(game, *text, out);
 }
 
@@ -211,7 +210,8 @@ void settingsStep(GameState& game, const Keys& keys, std::int64_t nowUs, FrameBu
 
 std::vector<std::pair<const char*, const Text*>> namedTexts(const GameState& game) {
     std::vector<std::pair<const char*, const Text*>> texts;
-    for (const TextLayout& layout : textLayouts) texts.emplace_back(layout.name, &textOf(game, layout));
+    for (const TextLayout& layout : textLayouts)
+        texts.emplace_back(layout.name, &textOf(game, layout));
     return texts;
 }
 

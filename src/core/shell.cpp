@@ -31,8 +31,7 @@ void drawDeathPicture(const GameState& game, FrameBuilder& out) {
 }
 
 FieldPictures fieldPictures(const AssetFacts& assets) {
-    return {assets.of(PictureId::bars), assets.of(PictureId::ground),
-            assets.of(PictureId::hammer)};
+    return {assets.of(PictureId::bars), assets.of(PictureId::ground), assets.of(PictureId::hammer)};
 }
 
 // ---------------------------------------------------------------- start-up

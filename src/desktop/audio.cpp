@@ -103,6 +103,5 @@ void playFrame(Desktop& desktop, const Frame& frame) {
 }
 
 bool musicPlaying(const Desktop& desktop) {
-    return desktop.audio &&
-           desktop.audio->backgroundMusic.getStatus() == sf::SoundSource::Playing;
+    return desktop.audio && desktop.audio->backgroundMusic.getStatus() == sf::SoundSource::Playing;
 }

@@ -23,9 +23,9 @@
 #include <SFML/OpenGL.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -51,8 +51,8 @@ sf::Sprite sfSprite(const Desktop& desktop, const Sprite& sprite) {
     sf::Sprite s;
     if (sprite.picture != PictureId::none)
         s.setTexture(desktop.textures[static_cast<int>(sprite.picture)]);
-    s.setTextureRect(sf::IntRect(sprite.rect.left, sprite.rect.top, sprite.rect.width,
-                                 sprite.rect.height));
+    s.setTextureRect(
+        sf::IntRect(sprite.rect.left, sprite.rect.top, sprite.rect.width, sprite.rect.height));
     s.setOrigin(sprite.origin.x, sprite.origin.y);
     s.setScale(sprite.scale.x, sprite.scale.y);
     s.setPosition(sprite.position.x, sprite.position.y);
@@ -221,7 +221,7 @@ bool streamBackdrop(Desktop& desktop, const ShownColumns& shownColumns, Backdrop
                 part.opaque = part.opaque && from[alpha] == 255;
         }
         backdropTexture(desktop).update(kept.data(), static_cast<unsigned>(part.right - part.left),
-                                    count, 0, top);
+                                        count, 0, top);
     };
     std::string error;
     if (!isPlainFile(assetPath(desktop.dataDir, "B0.png"))) return false;
@@ -252,7 +252,6 @@ BackdropPart loadBackdropColumns(Desktop& desktop, const ShownColumns& shownColu
         backdrop, sf::IntRect(part.left, 0, part.right - part.left, static_cast<int>(part.height)));
     return part;
 }
-
 
 void loadIcon(Desktop& desktop) {
     const std::string path = assetPath(desktop.dataDir, "icon.png");
@@ -343,7 +342,7 @@ void loadBackdropAndOverlay(Desktop& desktop, AssetFacts& facts) {
     const BackdropPart backdrop = loadBackdropColumns(desktop, shownColumns);
     facts.of(PictureId::backdrop) = {backdrop.pictureWidth, static_cast<int>(backdrop.height)};
     sf::Sprite part(backdropTexture(desktop), sf::IntRect(0, 0, backdrop.right - backdrop.left,
-                                                      static_cast<int>(backdrop.height)));
+                                                          static_cast<int>(backdrop.height)));
     part.setPosition(static_cast<float>(backdrop.left), 0.0f);
     desktop.backdropPart = {part, backdrop.opaque ? sf::BlendNone : sf::BlendAlpha};
 }

@@ -28,9 +28,9 @@ PictureSize pictureSize(const std::string& path) {
     int width = 0, height = 0, channels = 0;
     // Decoded whole, not only its header: a picture cut short has a good
     // header, and the desktop's loader gives up on it all the same.
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &width, &height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) return {};
     stbi_image_free(pixels);
     return {width, height};
@@ -51,9 +51,8 @@ bool musicWouldPlay(const std::string& dataDir) {
     const std::string bytes = contentOf(assetPath(dataDir, "background.ogg"));
     if (bytes.empty()) return false;
     int error = 0;
-    stb_vorbis* music =
-        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                               static_cast<int>(bytes.size()), &error, nullptr);
+    stb_vorbis* music = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               static_cast<int>(bytes.size()), &error, nullptr);
     if (!music) return false;
     // A file whose headers read but whose first packets do not would stop at once.
     short samples[256];

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the replay tool under valgrind's memcheck through menu, settings, a
-# run with flips, a death and back to the menu, on a small private X server,
+# run with flips, a death and back to the menu, in a window (the desktop's
+# drawing and sound with the rules) on a small private X server,
 # and fails on any error or definite leak that the committed suppressions
 # do not explain.
 #
@@ -43,7 +44,7 @@ status=0
 ALSOFT_DRIVERS=null "$withXvfb" --own 480x270x24 valgrind --quiet --error-exitcode=99 \
   --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
   --num-callers=40 --suppressions="$suppressions" --log-file=memcheck.log \
-  "$replay" script.txt >trace.jsonl 2>errors.txt || status=$?
+  "$replay" --window script.txt >trace.jsonl 2>errors.txt || status=$?
 
 cat memcheck.log
 if [ $status -ne 0 ]; then

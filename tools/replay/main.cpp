@@ -17,8 +17,8 @@
 // --data DIR reads the assets and the score file from DIR instead of looking
 // for them as the game does.
 //
-// Runs in the current directory like the game (assets under data/). Exit status 0 when the game's loop ended, 2 for a bad command
-// line or script.
+// Runs in the current directory like the game (assets under data/). Exit
+// status 0 when the game's loop ended, 2 for a bad command line or script.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -22,8 +22,9 @@ std::uint32_t bitsOf(float f) {
 }  // namespace
 
 int main() {
-    std::printf("// Made by tools/turn_table from the C library's sinf and cosf: rotation,\n"
-                "// sine and cosine of -rotation * pi / 180, as float bits. Do not edit.\n");
+    std::printf(
+        "// Made by tools/turn_table from the C library's sinf and cosf: rotation,\n"
+        "// sine and cosine of -rotation * pi / 180, as float bits. Do not edit.\n");
     for (float rotation : reachableTurns()) {
         const float angle = radiansOfTurn(rotation);
         std::printf("{0x%08xu, 0x%08xu, 0x%08xu},  // %.9g\n", bitsOf(rotation),
