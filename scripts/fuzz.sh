@@ -27,7 +27,8 @@ fi
 # Built afresh each time, into a temporary name so that a broken build never
 # leaves a stale fuzzer to run.
 "$cxx" -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/src" "$root/tests/fuzz/scorefile_fuzz.cpp" "$root/src/scorefile.cpp" \
+  -I"$root/src/core" -I"$root/src/system" "$root/tests/fuzz/scorefile_fuzz.cpp" \
+  "$root/src/core/scores.cpp" "$root/src/system/scorefile.cpp" "$root/src/system/files_posix.cpp" \
   -o "$work/scorefile_fuzz.new"
 mv "$work/scorefile_fuzz.new" "$work/scorefile_fuzz"
 

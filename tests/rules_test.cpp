@@ -1,40 +1,63 @@
 // The rules' own figures, each pinned where a one-line change to it shows:
-// where every recycled row lands and how it looks, against the C library's
-// own gap sequence; the look table at the edges of its bands; the hammers'
-// places and pivots; the death fall; the craft's steering limits and its
-// tumble; the ends of every settings row. tools/mutation_survey.py makes
-// such changes one at a time and runs these tests (and the others that hold
-// rules) against each.
+// the gap generator against the C library's own sequence; where every
+// recycled row lands and how it looks, against that sequence; the look
+// table at the edges of its bands; the hammers' places and pivots; the
+// death fall; the craft's steering limits and its tumble; the ends of every
+// settings row. tools/mutation_survey.py makes such changes one at a time
+// and runs these tests (and the others that hold rules) against each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "builder.hpp"
 #include "field.hpp"
 #include "flight.hpp"
 #include "game.hpp"
-#include "replay_platform.hpp"
+#include "headless.hpp"
+#include "random.hpp"
 #include "screens.hpp"
 #include "shell.hpp"
 #include "support.hpp"
 
+// Readable values in the failures.
+void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+void PrintTo(const IntRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << ")";
+}
+void PrintTo(const FloatRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << ")";
+}
+
 namespace {
 
 // An empty box: it never hits anything, so the field runs on its own.
-const sf::FloatRect noCraft(0.0f, 0.0f, 0.0f, 0.0f);
+const FloatRect noCraft{0.0f, 0.0f, 0.0f, 0.0f};
 
-// The gap rolls of a fresh process: the game never seeds the generator, and
-// an unseeded generator is one seeded with 1. The generator is put back at
-// its start, so the fields built next draw these very rolls.
-std::vector<int> freshProcessRolls(int count) {
-    std::srand(1);
-    std::vector<int> rolls(count);
-    for (int& roll : rolls) roll = std::rand() % 150;
-    std::srand(1);
+// The C library's sequence after srand(seed): the gaps the game always had
+// on the desktop, where it never seeded `rand`. Read here only as the
+// reference the game's own generator must match.
+std::vector<std::int32_t> libraryRolls(unsigned seed, int count) {
+    std::srand(seed);
+    std::vector<std::int32_t> rolls(count);
+    for (std::int32_t& roll : rolls) roll = std::rand();
     return rolls;
+}
+
+// The gap rolls of a fresh process: an unseeded generator is one seeded with 1.
+std::vector<int> freshProcessRolls(int count) {
+    std::vector<int> rolls;
+    for (std::int32_t value : libraryRolls(1, count)) rolls.push_back(value % 150);
+    return rolls;
+}
+
+// The sizes of the field's pictures as start-up finds them in data/.
+FieldPictures picturesInData() {
+    const AssetFacts assets = readAssetFacts("data");
+    return {assets.of(PictureId::bars), assets.of(PictureId::ground), assets.of(PictureId::hammer)};
 }
 
 // The look a recycled row takes when the last score counted is `score`;
@@ -48,7 +71,7 @@ int lookAfterRecycle(int score, int kept) {
     return kept;
 }
 
-std::string text(sf::Vector2f v) {
+std::string text(Vec2 v) {
     std::ostringstream s;
     s << "(" << v.x << ", " << v.y << ")";
     return s.str();
@@ -62,30 +85,52 @@ std::string text(sf::Vector2f v) {
 ::testing::AssertionResult rowIsAt(const ObstacleField& field, int row, int roll, float y,
                                    int look) {
     std::string wrong;
-    auto at = [&](const char* what, sf::Vector2f actual, sf::Vector2f expected) {
-        if (actual != expected)
+    auto at = [&](const char* what, Vec2 actual, Vec2 expected) {
+        if (!(actual == expected))
             wrong += std::string(what) + " " + text(actual) + " not " + text(expected) + "; ";
     };
     const float g = static_cast<float>(roll);
-    at("left bar", field.leftBars[row].getPosition(), {5 * g - 600, y});
-    at("right bar", field.rightBars[row].getPosition(), {5 * g + 750, y});
-    at("left hammer", field.hammers[row].getPosition(), {5 * g + 350, y + 66});
-    at("right hammer", field.hammers[row + 3].getPosition(), {5 * g + 798, y + 66});
-    for (const sf::Sprite* bar : {&field.leftBars[row], &field.rightBars[row]}) {
-        const sf::FloatRect box = bar->getGlobalBounds();
+    at("left bar", field.leftBars[row].position, {5 * g - 600, y});
+    at("right bar", field.rightBars[row].position, {5 * g + 750, y});
+    at("left hammer", field.hammers[row].position, {5 * g + 350, y + 66});
+    at("right hammer", field.hammers[row + 3].position, {5 * g + 798, y + 66});
+    for (const Sprite* bar : {&field.leftBars[row], &field.rightBars[row]}) {
+        const FloatRect box = bar->globalBounds();
         at("bar size", {box.width, box.height}, {1000, 64});
-        if (bar->getTextureRect() != sf::IntRect(0, 32 * look, 500, 32))
-            wrong += "look top " + std::to_string(bar->getTextureRect().top) + " not look " +
+        if (bar->rect != IntRect{0, 32 * look, 500, 32})
+            wrong += "look top " + std::to_string(bar->rect.top) + " not look " +
                      std::to_string(look) + "; ";
     }
     if (wrong.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "row " << row << " (roll " << roll << "): " << wrong;
 }
 
+TEST(RulesRandom, TheGapGeneratorYieldsTheCLibrarysSequenceForEverySeed) {
+    // 1 is the game's own (a fresh process); 0 is taken as 1; the others
+    // reach the top of the seed's range, where it turns negative as an int.
+    // 400 values: past the 310 thrown away at seeding and round the 31
+    // words of its state more than ten times.
+    const struct {
+        std::uint32_t seed;
+    } seeds[] = {{1},           {0},           {2},           {12345},
+                 {2147483646u}, {2147483647u}, {2147483648u}, {4294967295u}};
+    for (const auto& s : seeds) {
+        const std::vector<std::int32_t> expected = libraryRolls(s.seed, 400);
+        GapRandom random = GapRandom::seeded(s.seed);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(random.next(), expected[i]) << "seed " << s.seed << ", value " << i;
+    }
+    EXPECT_TRUE(GapRandom::seeded() == GapRandom::seeded(1)) << "unseeded is seeded with 1";
+}
+
 class RulesField : public ::testing::Test {
 protected:
-    InScratchDir scratch;  // the field loads its pictures from data/
+    InScratchDir scratch;  // the pictures' sizes come from data/
+    const FieldPictures pictures = picturesInData();
     int score = 0;
+
+    // A fresh field at the start of a fresh process's gap sequence.
+    ObstacleField freshField() const { return ObstacleField(0, GapRandom::seeded(), pictures); }
 };
 
 TEST_F(RulesField, EveryRowTakesItsGapFromTheUnseededSequenceAndItsLookFromTheScore) {
@@ -94,23 +139,23 @@ TEST_F(RulesField, EveryRowTakesItsGapFromTheUnseededSequenceAndItsLookFromTheSc
     const int recycles = 102;
     const std::vector<int> rolls = freshProcessRolls(3 + recycles + 3);
     std::size_t next = 0;
-    auto field = std::make_unique<ObstacleField>();
+    ObstacleField field = freshField();
 
     const float startY[3] = {-400, -1100, -1800};
     float y[3];
     int roll[3], look[3];
     for (int row = 0; row < 3; ++row) {
         y[row] = startY[row], roll[row] = rolls[next++], look[row] = 0;
-        ASSERT_TRUE(rowIsAt(*field, row, roll[row], y[row], 0)) << "a fresh field";
+        ASSERT_TRUE(rowIsAt(field, row, roll[row], y[row], 0)) << "a fresh field";
     }
-    EXPECT_EQ(field->ground.getPosition(), sf::Vector2f(285, 860));
+    EXPECT_EQ(field.ground.position, (Vec2{285, 860}));
 
     // Medium: the hammers are placed again in every frame, so every frame
     // shows them under their bars.
     float groundY = 860;
     int seen = 0;
     for (int call = 1; seen < recycles && call < 20000; ++call) {
-        ASSERT_FALSE(field->advance(noCraft, &score, 1));
+        ASSERT_FALSE(field.advance(noCraft, &score, 1));
         for (int row = 0; row < 3; ++row) {
             // Down 5 px a frame; sent back to -1100 in the frame it passes 1080.
             y[row] += 5;
@@ -119,19 +164,20 @@ TEST_F(RulesField, EveryRowTakesItsGapFromTheUnseededSequenceAndItsLookFromTheSc
                 look[row] = lookAfterRecycle(score, look[row]);
                 ++seen;
             }
-            ASSERT_TRUE(rowIsAt(*field, row, roll[row], y[row], look[row]))
+            ASSERT_TRUE(rowIsAt(field, row, roll[row], y[row], look[row]))
                 << "call " << call << ", score " << score;
         }
         groundY = std::min(groundY + 3, 1520.0f);
-        ASSERT_EQ(field->ground.getPosition(), sf::Vector2f(285, groundY)) << "call " << call;
+        ASSERT_EQ(field.ground.position, (Vec2{285, groundY})) << "call " << call;
     }
     ASSERT_EQ(seen, recycles);
     EXPECT_GT(score, 100) << "every band's recycles came";
 
-    // A new field carries on with the sequence, every row at look 0 again.
-    field = std::make_unique<ObstacleField>();
+    // A new field carries on with the sequence, taken over from the one it
+    // replaces as a death does, every row at look 0 again.
+    field = ObstacleField(field.lastScore, field.random, pictures);
     for (int row = 0; row < 3; ++row)
-        EXPECT_TRUE(rowIsAt(*field, row, rolls[next++], startY[row], 0)) << "a second field";
+        EXPECT_TRUE(rowIsAt(field, row, rolls[next++], startY[row], 0)) << "a second field";
 }
 
 TEST(RulesLooks, EveryBandTakesItsLookFromItsFirstScoreToItsLast) {
@@ -147,25 +193,25 @@ TEST(RulesLooks, EveryBandTakesItsLookFromItsFirstScoreToItsLast) {
 }
 
 TEST_F(RulesField, TheHammersHangByTheirPivotsAtWholePixels) {
-    auto field = std::make_unique<ObstacleField>();
-    const sf::Vector2u picture = field->hammerTexture.getSize();
-    ASSERT_GT(picture.x, 0u) << "the hammer picture should load";
+    ObstacleField field = freshField();
+    const PictureSize picture = pictures.hammer;
+    ASSERT_TRUE(picture.loaded()) << "the hammer picture should load";
     // Upright, at scale 3, the picture hangs from a pivot 14 picture pixels
     // in from its left edge and 6 above its top: 42 px right of the box's
     // left side and 18 px above its top.
-    for (const sf::Sprite& hammer : field->hammers) {
-        const sf::Vector2f pivot = hammer.getPosition();
-        EXPECT_EQ(hammer.getGlobalBounds(),
-                  sf::FloatRect(pivot.x - 42, pivot.y + 18, 3.0f * picture.x, 3.0f * picture.y));
+    for (const Sprite& hammer : field.hammers) {
+        const Vec2 pivot = hammer.position;
+        EXPECT_EQ(hammer.globalBounds(), (FloatRect{pivot.x - 42, pivot.y + 18,
+                                                    3.0f * picture.width, 3.0f * picture.height}));
     }
 
     // Bars off the pixel grid: the places are cut toward zero, not rounded
     // and not floored (-400.5 + 66 gives -334).
-    field->leftBars[0].setPosition(-600.5f, -400.5f);
-    field->rightBars[0].setPosition(750.75f, -400.5f);
-    field->placeHammers(field->hammers);
-    EXPECT_EQ(field->hammers[0].getPosition(), sf::Vector2f(349, -334));
-    EXPECT_EQ(field->hammers[3].getPosition(), sf::Vector2f(798, -334));
+    field.leftBars[0].position = {-600.5f, -400.5f};
+    field.rightBars[0].position = {750.75f, -400.5f};
+    field.placeHammers(field.hammers);
+    EXPECT_EQ(field.hammers[0].position, (Vec2{349, -334}));
+    EXPECT_EQ(field.hammers[3].position, (Vec2{798, -334}));
 }
 
 TEST_F(RulesField, TheDeathFallRaisesEverythingBySpeedsUpTo30UntilTheGroundSettles) {
@@ -180,27 +226,29 @@ TEST_F(RulesField, TheDeathFallRaisesEverythingBySpeedsUpTo30UntilTheGroundSettl
         int passes;
     } cases[] = {{0, 860, 7}, {220, 1520, 43}, {115, 1205, 31}};
     for (const auto& c : cases) {
-        auto field = std::make_unique<ObstacleField>();
-        for (int call = 0; call < c.advances; ++call) field->advance(noCraft, &score, 1);
-        ASSERT_EQ(field->ground.getPosition().y, c.groundAtHit);
+        ObstacleField field = freshField();
+        for (int call = 0; call < c.advances; ++call) field.advance(noCraft, &score, 1);
+        ASSERT_EQ(field.ground.position.y, c.groundAtHit);
         float groundY = c.groundAtHit;
         for (int pass = 1; pass <= c.passes; ++pass) {
-            std::vector<sf::Vector2f> before;
+            std::vector<Vec2> before;
             for (int row = 0; row < 3; ++row)
-                for (const sf::Sprite* s : {&field->leftBars[row], &field->rightBars[row],
-                                            &field->hammers[row], &field->hammers[row + 3]})
-                    before.push_back(s->getPosition());
-            const bool over = field->deathFallStep();
+                for (const Sprite* s : {&field.leftBars[row], &field.rightBars[row],
+                                        &field.hammers[row], &field.hammers[row + 3]})
+                    before.push_back(s->position);
+            const bool over = field.deathFallStep();
             const float speed = static_cast<float>(std::min(pass + 1, 30));
             groundY = std::max(groundY + 5 - speed, 860.0f);
-            ASSERT_EQ(field->ground.getPosition(), sf::Vector2f(285, groundY)) << "pass " << pass;
+            ASSERT_EQ(field.ground.position, (Vec2{285, groundY})) << "pass " << pass;
             ASSERT_EQ(over, pass == c.passes) << "pass " << pass;
             std::size_t i = 0;
             for (int row = 0; row < 3; ++row)
-                for (const sf::Sprite* s : {&field->leftBars[row], &field->rightBars[row],
-                                            &field->hammers[row], &field->hammers[row + 3]})
-                    ASSERT_EQ(s->getPosition(), before[i++] - sf::Vector2f(0, speed))
+                for (const Sprite* s : {&field.leftBars[row], &field.rightBars[row],
+                                        &field.hammers[row], &field.hammers[row + 3]}) {
+                    const Vec2 was = before[i++];
+                    ASSERT_EQ(s->position, (Vec2{was.x, was.y - speed}))
                         << "pass " << pass << ", row " << row;
+                }
         }
     }
 }
@@ -267,68 +315,80 @@ TEST(RulesFlight, TheTumbleClimbsBySevenToItsFirstTiltOf180OrMore) {
 
 // ---------------------------------------------------------------- a whole game
 
-// The game after start-up, in this process on virtual time: for the figures
-// that only start-up puts in place and the menu keys' clock.
+// The game after its two start-up pictures, on the assets in data/: for the
+// figures that only start-up puts in place and the menu keys' clock.
 class RulesGame : public ::testing::Test {
 protected:
     InScratchDir scratch;
-    replay::ReplayPlatform machine;
-    std::unique_ptr<Game> game = std::make_unique<Game>(machine);
+    GameState game;
 
-    void SetUp() override { startUp(*game); }
+    void SetUp() override {
+        Frame frame;
+        Sample sample;
+        step(game, sample, frame);  // "Loading..."
+        ASSERT_TRUE(frame.loadAssets);
+        sample.assets = readAssetFacts("data");
+        step(game, sample, frame);
+        ASSERT_TRUE(game.field.has_value()) << "start-up is over";
+    }
 };
 
 TEST_F(RulesGame, TheCraftIs66PixelsSquareHangs15PixelsBelowItsPointAndShowsEachHalfOfItsPicture) {
     // Its box is what the field tests for a hit: 22 x 22 picture pixels at
     // scale 3, the point at the middle of its width and 5 picture pixels above.
-    EXPECT_EQ(game->craft.getPosition(), sf::Vector2f(950, 565));
-    EXPECT_EQ(game->craft.getGlobalBounds(), sf::FloatRect(917, 580, 66, 66));
+    EXPECT_EQ(game.craft.position, (Vec2{950, 565}));
+    EXPECT_EQ(game.craft.globalBounds(), (FloatRect{917, 580, 66, 66}));
     // Its two frames are the picture's halves, the left one first; each
     // tick of the animation moves to the other.
-    EXPECT_EQ(game->craft.getTextureRect(), sf::IntRect(0, 0, 22, 22));
-    game->animElapsed = sf::seconds(1);
-    animateCraft(*game);
-    EXPECT_EQ(game->craft.getTextureRect(), sf::IntRect(22, 0, 22, 22));
-    animateCraft(*game);
-    EXPECT_EQ(game->craft.getTextureRect(), sf::IntRect(0, 0, 22, 22));
+    EXPECT_EQ(game.craft.rect, (IntRect{0, 0, 22, 22}));
+    game.animElapsedUs = 1000000;
+    animateCraft(game, 2000000);
+    EXPECT_EQ(game.craft.rect, (IntRect{22, 0, 22, 22}));
+    animateCraft(game, 3000000);
+    EXPECT_EQ(game.craft.rect, (IntRect{0, 0, 22, 22}));
 }
 
 TEST_F(RulesGame, AMenuKeyIsTakenOnlyOnceMoreThanItsSpacingHasPassed) {
     // Return needs more than 0.1 s since the last menu key, BackSpace and the
     // arrows more than 0.2 s; as much and no more is too soon. A key taken
     // starts the spacing again.
-    const sf::Time justOver = sf::microseconds(1);
+    const std::int64_t justOver = 1;
     enum Key { enter, backSpace, right };
     const struct {
         Key key;
-        sf::Time elapsed;
+        std::int64_t elapsedUs;
         bool taken;
     } cases[] = {
-        {enter, sf::seconds(0.1f), false},     {enter, sf::seconds(0.1f) + justOver, true},
-        {backSpace, sf::seconds(0.2f), false}, {backSpace, sf::seconds(0.2f) + justOver, true},
-        {right, sf::seconds(0.2f), false},     {right, sf::seconds(0.2f) + justOver, true},
+        {enter, 100000, false},     {enter, 100000 + justOver, true},
+        {backSpace, 200000, false}, {backSpace, 200000 + justOver, true},
+        {right, 200000, false},     {right, 200000 + justOver, true},
     };
     const char* const names[] = {"Return", "BackSpace", "Right"};
+    std::int64_t nowUs = game.menuKeyClockStartUs;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(names[c.key]) + " after " +
-                     std::to_string(c.elapsed.asMicroseconds()) + " us");
+        SCOPED_TRACE(std::string(names[c.key]) + " after " + std::to_string(c.elapsedUs) + " us");
         const bool onMainMenu = c.key == enter;
-        game->inMainMenu = onMainMenu;
-        game->difficultyChoice = 1;
-        game->menuKeyElapsed = c.elapsed;
-        machine.sleep(sf::seconds(1));  // the clock itself reads more than that
-        Input keys;
+        game.inMainMenu = onMainMenu;
+        game.difficultyChoice = 1;
+        game.menuKeyElapsedUs = c.elapsedUs;
+        // The clock itself reads more than that since its last restart: only
+        // the elapsed time sampled at the top of the frame counts.
+        nowUs += 1000000;
+        Keys keys;
         keys.enter = c.key == enter;
         keys.backSpace = c.key == backSpace;
         keys.right = c.key == right;
-        if (onMainMenu)
-            mainMenuStep(*game, keys);
-        else
-            settingsStep(*game, keys);
-        const bool switched = game->inMainMenu != onMainMenu;
-        const bool stepped = game->difficultyChoice != 1;
+        if (onMainMenu) {
+            mainMenuStep(game, keys, nowUs);
+        } else {
+            Frame frame;
+            FrameBuilder out(frame);
+            settingsStep(game, keys, nowUs, out);
+        }
+        const bool switched = game.inMainMenu != onMainMenu;
+        const bool stepped = game.difficultyChoice != 1;
         EXPECT_EQ(switched || stepped, c.taken);
-        EXPECT_EQ(game->menuKeyClock.getElapsedTime() == sf::Time::Zero, c.taken)
+        EXPECT_EQ(game.menuKeyClockStartUs == nowUs, c.taken)
             << "the clock restarts with a key taken, and only then";
     }
 }
@@ -359,7 +419,7 @@ TEST(RulesSettings, EveryRowStopsAtBothEndsOfItsRangeAndMovesOnlyToItsNeighbours
             const std::int16_t start = e.atTop ? rows[r].top : 0;
             values.*rows[r].value = start;
             const SettingsRows others = values;
-            Input keys;
+            Keys keys;
             keys.left = e.left, keys.right = e.right;
             SCOPED_TRACE("row " + std::to_string(r) + " at " + std::to_string(start) +
                          (e.left ? " Left" : "") + (e.right ? " Right" : ""));
@@ -382,7 +442,7 @@ TEST(RulesSettings, EveryRowStopsAtBothEndsOfItsRangeAndMovesOnlyToItsNeighbours
                  {1, false, true, 2, true},  {2, true, false, 1, true}, {2, false, true, 2, false}};
     for (const auto& m : moves) {
         SettingsRows values{m.row, 1, 2, 2};
-        Input keys;
+        Keys keys;
         keys.up = m.up, keys.down = m.down;
         EXPECT_EQ(handleSettingsRow(values, keys), m.changed) << "row " << m.row;
         EXPECT_EQ(values.selectedRow, m.after) << "row " << m.row << (m.up ? " Up" : " Down");

@@ -26,8 +26,8 @@
 
 #include "exit_status.hpp"
 #include "game.hpp"
+#include "headless.hpp"
 #include "pilot.hpp"
-#include "replay_platform.hpp"
 #include "scores.hpp"
 #include "shell.hpp"
 #include "support.hpp"
@@ -44,7 +44,11 @@ struct Stored {
 Stored storedIn(const std::string& content) {
     Stored s;
     std::istringstream in(content);
-    readScoreLines(in, s.lines);
+    ScoreFileRead read;
+    readScoreLines(in, read, scoreLineKeep);
+    // A line the read does not reach keeps what it held, as in the game.
+    for (int d = 0; d < 3; ++d)
+        if (read.lines[d]) s.lines[d] = *read.lines[d];
     for (int d = 0; d < 3; ++d) s.numbers[d] = parseBestScore(s.lines[d], s.numbers[d]);
     return s;
 }
@@ -301,10 +305,10 @@ TEST(ScoreFileRuns, TheMenuRereadsAMegabyteLineEveryFrameAndGoesOn) {
 }
 
 TEST(ScoreFileMenu, GivesATextItsLineOnlyWhenTheLineChanged) {
-    // Every menu frame reads the file; a text given a line lays all of it out
-    // again, which for a megabyte is half a second. Steps in order, on one
-    // game: what the file holds before the frames, and how many texts must
-    // be given a line over those frames.
+    // Every menu frame reads the file; a text whose string changes is laid
+    // out all over again, which for a megabyte is half a second. Steps in
+    // order, on one game: what the file holds before the frames, and how
+    // many texts must take a new string over those frames.
     const std::string megabyte(1 << 20, '3');
     struct Step {
         const char* name;
@@ -331,20 +335,35 @@ TEST(ScoreFileMenu, GivesATextItsLineOnlyWhenTheLineChanged) {
     };
     InScratchDir scratch;
     const fs::path file = scratch.dir() / "data/score.save";
-    replay::ReplayPlatform platform;  // nothing pressed: the main menu throughout
-    auto game = std::make_unique<Game>(platform);
     writeFile(file, "0\n0\n0\n");
-    startUp(*game);
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.change(file);
-        const std::int64_t before = game->bestScoreTextsSet;
-        for (int i = 0; i < step.frames; ++i) runFrame(*game);
-        EXPECT_EQ(game->bestScoreTextsSet - before, step.textsSet);
-        EXPECT_EQ(game->bestScoreTexts[1].getString().getSize(), step.mediumLine.size());
-        EXPECT_EQ(game->bestScoreLines[1], step.mediumLine);
-        EXPECT_EQ(game->bestScoreTexts[0].getString(), "1");
+    // Start-up's two pictures, then nothing pressed: the main menu throughout,
+    // each frame given the file as the back-end reads it.
+    GameState game;
+    Frame frame;
+    Sample sample;
+    step(game, sample, frame);
+    sample.assets = readAssetFacts("data");
+    step(game, sample, frame);
+    sample.assets.reset();
+    for (const Step& edit : steps) {
+        SCOPED_TRACE(edit.name);
+        edit.change(file);
+        std::int64_t textsSet = 0;
+        for (int i = 0; i < edit.frames; ++i) {
+            std::string before[3];
+            for (int d = 0; d < 3; ++d) before[d] = game.bestScoreTexts[d].string;
+            ASSERT_TRUE(readsScoreFile(game));
+            sample.nowUs += frameTimeUs;
+            sample.scoreFile = readScoreFileLines(file.string());
+            step(game, sample, frame);
+            for (int d = 0; d < 3; ++d) textsSet += game.bestScoreTexts[d].string != before[d];
+        }
+        EXPECT_EQ(textsSet, edit.textsSet);
+        EXPECT_EQ(game.bestScoreTexts[1].string.size(), edit.mediumLine.size());
+        EXPECT_EQ(game.bestScoreLines[1], edit.mediumLine);
+        EXPECT_EQ(game.bestScoreTexts[0].string, "1");
     }
+    EXPECT_EQ(phaseName(game), std::string("menu"));
 }
 
 // ---------------------------------------------------------------- sudden death
@@ -486,8 +505,10 @@ TEST(SuddenDeath, RandomKillsNeverLeaveAFileThatReadsBackLower) {
     // of negative lines, then menu frames until the kill. Every eighth kill
     // comes the moment the rewrite shows in the file, which also tells how
     // long the game takes to get there on this machine now; the others come
-    // at random moments up to a quarter past that.
-    const std::string script = "1 space\n2000 -\n";
+    // at random moments up to a quarter past that. Without a window the
+    // menu frames go by in tens of microseconds each: enough of them that
+    // the game is still there for the latest kill, long after the rewrite.
+    const std::string script = "1 space\n100000 -\n";
     const int kills = 56;
     std::mt19937 random(20240611);
     using Clock = std::chrono::steady_clock;

@@ -6,13 +6,12 @@
 
 #include <climits>
 #include <map>
-#include <memory>
+#include <sstream>
 
+#include "files.hpp"
 #include "game.hpp"
 #include "pilot.hpp"
-#include "replay_platform.hpp"
 #include "scorefile.hpp"
-#include "shell.hpp"
 #include "support.hpp"
 
 namespace {
@@ -38,21 +37,35 @@ TEST(ScoreParsing, ReadsALineAsTheStreamReadsAnInt) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseBestScore(c.line, c.previous), c.value) << "\"" << c.line << "\"";
+}
 
-    std::string line = "12\r";
-    dropTrailingCarriageReturn(line);
-    EXPECT_EQ(line, "12");
-    line = "12\r\r";
-    dropTrailingCarriageReturn(line);
-    EXPECT_EQ(line, "12\r") << "one CR only";
+TEST(ScoreParsing, ALineReadsWithoutOneTrailingCarriageReturn) {
+    // A file saved with CR LF line ends reads as LF, the last line too when
+    // the file ends without a line end; a line with two keeps one.
+    const struct {
+        const char* content;
+        const char* first;
+    } cases[] = {
+        {"12\r\n", "12"},   {"12\r", "12"}, {"12\r\r\n", "12\r"},
+        {"12\r\r", "12\r"}, {"\r\n", ""},   {"1\r2\n", "1\r2"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.content);
+        ScoreFileRead read;
+        readScoreLines(in, read, scoreLineKeep);
+        ASSERT_TRUE(read.lines[0].has_value()) << c.content;
+        EXPECT_EQ(*read.lines[0], c.first) << "from \"" << c.content << "\"";
+    }
 }
 
 class ScoreFile : public ::testing::Test {
 protected:
     InScratchDir scratch;
-    replay::ReplayPlatform machine;
-    std::unique_ptr<Game> game = std::make_unique<Game>(machine);
+    GameState game;
     const fs::path file = fs::path("data") / "score.save";
+
+    // A waiting frame's read of the file, as the back-end gives it to the rules.
+    void readTheFile() { readScoreFile(game, readScoreFileLines(file.string())); }
 };
 
 TEST_F(ScoreFile, ShortFilesAndCrLfReadAsGetlineReadsThem) {
@@ -73,44 +86,44 @@ TEST_F(ScoreFile, ShortFilesAndCrLfReadAsGetlineReadsThem) {
         writeFile(file, c.content);
         // Lines a short file does not reach keep their text, and their number
         // is read from that text again; an empty line keeps its number.
-        for (auto& line : game->bestScoreLines) line = "8";
-        for (auto& best : game->bestScores) best = 1;
-        readScoreFile(*game);
+        for (auto& line : game.bestScoreLines) line = "8";
+        for (auto& best : game.bestScores) best = 1;
+        readTheFile();
         for (int d = 0; d < 3; ++d) {
-            EXPECT_EQ(game->bestScoreLines[d], c.lines[d]) << c.content << " line " << d;
-            EXPECT_EQ(game->bestScores[d], c.numbers[d]) << c.content << " line " << d;
-            EXPECT_EQ(game->bestScoreTexts[d].getString().toAnsiString(), c.lines[d]);
+            EXPECT_EQ(game.bestScoreLines[d], c.lines[d]) << c.content << " line " << d;
+            EXPECT_EQ(game.bestScores[d], c.numbers[d]) << c.content << " line " << d;
+            EXPECT_EQ(game.bestScoreTexts[d].string, c.lines[d]);
         }
     }
 }
 
 TEST_F(ScoreFile, AMissingFileChangesNothingAndIsNeverCreatedByARewrite) {
     fs::remove(file);
-    game->bestScoreLines[1] = "12";
-    game->bestScores[1] = 12;
-    readScoreFile(*game);
-    EXPECT_EQ(game->bestScoreLines[1], "12");
-    EXPECT_EQ(game->bestScores[1], 12);
-    writeScoreFile(*game);
+    game.bestScoreLines[1] = "12";
+    game.bestScores[1] = 12;
+    readTheFile();
+    EXPECT_EQ(game.bestScoreLines[1], "12");
+    EXPECT_EQ(game.bestScores[1], 12);
+    rewriteScoreFile(file.string(), game.bestScoreLines);
     EXPECT_FALSE(fs::exists(file)) << "a file removed while the game runs stays removed";
 }
 
 TEST_F(ScoreFile, ANewBestIsStoredAsTheScoreThatWonIt) {
-    game->bestScores[1] = 4;
-    game->difficulty = 1;
-    game->score = 5;
-    game->scoreString = "4";  // a frame old: the fifth point came with the hit
-    game->bestScoresChanged = false;
-    recordRunScore(*game);
-    EXPECT_EQ(game->newHighScore, true);
-    EXPECT_TRUE(game->bestScoresChanged);
-    EXPECT_EQ(game->bestScores[1], 5);
-    EXPECT_EQ(game->bestScoreLines[1], "5");
+    game.bestScores[1] = 4;
+    game.difficulty = 1;
+    game.score = 5;
+    game.scoreString = "4";  // a frame old: the fifth point came with the hit
+    game.bestScoresChanged = false;
+    recordRunScore(game);
+    EXPECT_EQ(game.newHighScore, true);
+    EXPECT_TRUE(game.bestScoresChanged);
+    EXPECT_EQ(game.bestScores[1], 5);
+    EXPECT_EQ(game.bestScoreLines[1], "5");
 
-    game->bestScoresChanged = false;
-    recordRunScore(*game);  // equal is no new best
-    EXPECT_EQ(game->newHighScore, false);
-    EXPECT_FALSE(game->bestScoresChanged);
+    game.bestScoresChanged = false;
+    recordRunScore(game);  // equal is no new best
+    EXPECT_EQ(game.newHighScore, false);
+    EXPECT_FALSE(game.bestScoresChanged);
 }
 
 TEST_F(ScoreFile, TheStartUpTestCreatesOnlyAMissingFile) {
@@ -137,7 +150,7 @@ TEST_F(ScoreFile, TheStartUpTestCreatesOnlyAMissingFile) {
     for (const Case& c : cases) {
         fs::remove_all(file);
         c.make();
-        std::ifstream probe;
+        OpenFile probe;
         createScoreFileIfMissing(probe);
         c.check();
         fs::remove_all(file);

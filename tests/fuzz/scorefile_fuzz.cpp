@@ -13,6 +13,7 @@
 #include <string>
 
 #include "scorefile.hpp"
+#include "scores.hpp"
 
 namespace {
 
@@ -21,11 +22,15 @@ struct Read {
     std::int32_t numbers[3] = {0, 0, 0};
 };
 
-// A fresh game's view of the file: start values, then the file.
+// A fresh game's view of the file: start values, then the file, each line
+// the read does not reach keeping its start value.
 Read readAsAFreshGame(const std::string& content) {
     Read r;
     std::istringstream in(content);
-    readScoreLines(in, r.lines);
+    ScoreFileRead read;
+    readScoreLines(in, read, scoreLineKeep);
+    for (int d = 0; d < 3; ++d)
+        if (read.lines[d]) r.lines[d] = *read.lines[d];
     for (int d = 0; d < 3; ++d) r.numbers[d] = parseBestScore(r.lines[d], r.numbers[d]);
     return r;
 }
