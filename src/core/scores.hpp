@@ -26,8 +26,10 @@ std::int32_t parseBestScore(const std::string& line, std::int32_t previous);
 // the menu shows of a longer line is its start.
 void readScoreLines(std::istream& in, ScoreFileRead& read, std::size_t keep);
 
-// The most of a line that a read keeps: all of it.
-constexpr std::size_t scoreLineKeep = static_cast<std::size_t>(-1);
+// The most of a line that a read keeps. A best has at most ten digits; a
+// longer line is shown (and kept) by its start, so a line of any length
+// costs the same to read, to hold and to show.
+constexpr std::size_t scoreLineKeep = 128;
 
 // A waiting frame's read of the score file: lines, texts and numbers.
 void readScoreFile(GameState& game, const ScoreFileRead& read);

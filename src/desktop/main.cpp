@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop.hpp"
+#include "display.hpp"
 #include "loop.hpp"
 #include "options.hpp"
 #include "pacer.hpp"
@@ -54,7 +55,7 @@ bool closeRequested(sf::RenderWindow& window) {
 class DesktopGame final : public Backend {
 public:
     DesktopGame(Desktop& desktop, std::string scoreFile)
-        : desktop_(desktop), scoreFile_(std::move(scoreFile)) {
+        : desktop_(desktop), scores_(std::move(scoreFile)) {
         // Our own pacer in place of SFML's limiter: that one sleeps "the rest
         // of the frame" and never makes up its oversleep, so the game ran
         // about 1 % slow. Vertical sync stays off: the pacer, not the screen,
@@ -67,17 +68,17 @@ public:
         if (readsEvents(game) && desktop_.window.isOpen()) s.quit = closeRequested(desktop_.window);
         s.keys = keysNow();
         s.nowUs = clock_.getElapsedTime().asMicroseconds();
-        if (readsScoreFile(game)) s.scoreFile = readScoreFileLines(scoreFile_);
+        if (readsScoreFile(game)) s.scoreFile = scores_.read();
         s.assets = std::move(assets_);
         assets_.reset();
         return s;
     }
 
     void present(const GameState& game, const Frame& frame) override {
-        if (frame.storeScores) rewriteScoreFile(scoreFile_, frame.scoreLines);
+        if (frame.storeScores) scores_.store(frame.scoreLines);
         if (!frame.windowOpen && desktop_.window.isOpen()) {
             // The probe goes first, then the window.
-            scoreFileProbe_.close();
+            scores_.close();
             desktop_.window.close();
         }
         // Start-up's second picture shows what the screen shows already;
@@ -89,15 +90,14 @@ public:
         if (frame.loadAssets) {
             // While "Loading..." shows, in the order of start-up.
             assets_ = loadAssets(desktop_);
-            createScoreFileIfMissing(scoreFileProbe_, scoreFile_);
+            scores_.open();
         }
         if (frame.holdUs > 0) pacer_.sleep(sf::microseconds(frame.holdUs));
     }
 
 private:
     Desktop& desktop_;
-    std::string scoreFile_;
-    OpenFile scoreFileProbe_;
+    ScoreStore scores_;
     std::optional<AssetFacts> assets_;
     sf::Clock clock_;
     FramePacer pacer_;
@@ -120,6 +120,16 @@ int main(int argc, char** argv) {
         case Options::Action::play:
             break;
     }
+
+    // Before anything is made or written: without a display there is no game.
+    const std::string noWindow = displayProblem();
+    if (!noWindow.empty()) {
+        std::cerr << "vantrel: cannot open a window: " << noWindow << "\n";
+        return 1;
+    }
+    // The player has nothing to lose when the display goes: the end is as
+    // clean as a closed window's.
+    endWhenTheDisplayGoes("vantrel", 0);
 
     const Places places = settlePlaces("vantrel");
 

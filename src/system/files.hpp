@@ -40,6 +40,8 @@ OpenFile openPlainForUpdate(const std::string& path);
 // A new file at `path`, only when there is none (never through a link).
 OpenFile createNew(const std::string& path, unsigned mode);
 
+// Up to `size` bytes of the file into `into`; 0 at its end or on an error.
+std::size_t readSome(const OpenFile& file, char* into, std::size_t size);
 // Reads the rest of the file; stops after `limit` bytes.
 std::string readAll(const OpenFile& file, std::size_t limit = static_cast<std::size_t>(-1));
 // Writes all of `bytes` at the start of the file; false when it could not.
@@ -53,8 +55,9 @@ int linkCount(const OpenFile& file);
 // with the file untouched, when that cannot be done.
 bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes);
 
-// Holds a lock on the file that every other instance of the game honours,
-// until the object goes; a file system without locks gives none.
+// Waits for, and holds until the object goes, a lock on the open file that
+// every other instance of the game honours; a file system without locks
+// gives none, and the game goes on without.
 class FileLock {
 public:
     explicit FileLock(const OpenFile& file);
@@ -65,6 +68,25 @@ public:
 private:
     int fd_;
 };
+
+// What tells one state of a file from another: which file it is, its size
+// and when it last changed. Equal identities: the same bytes, for all the
+// game can tell.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t changedNs = 0;
+    bool exists = false;
+};
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.changedNs == b.changedNs;
+}
+// Of the file `path` names now (links followed), or of the open file.
+FileIdentity identityOf(const std::string& path);
+FileIdentity identityOf(const OpenFile& file);
+
+// What the system said of the last call that failed, in words.
+std::string lastSystemError();
 
 // The program's own path, or "" where it cannot be known.
 std::string executablePath();

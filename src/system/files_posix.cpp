@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "files.hpp"
 
@@ -72,6 +73,14 @@ OpenFile createNew(const std::string& path, unsigned mode) {
     // follows a link.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     return FileCalls::wrap(fd);
+}
+
+std::size_t readSome(const OpenFile& file, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(file.fd(), into, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
 }
 
 std::string readAll(const OpenFile& file, std::size_t limit) {
@@ -151,6 +160,35 @@ FileLock::FileLock(const OpenFile& file) : fd_(file.fd()) {
 FileLock::~FileLock() {
     if (fd_ >= 0) ::flock(fd_, LOCK_UN);
 }
+
+namespace {
+
+FileIdentity identityOfStat(const struct stat& info) {
+    FileIdentity id;
+    id.exists = true;
+    id.device = static_cast<std::uint64_t>(info.st_dev);
+    id.inode = static_cast<std::uint64_t>(info.st_ino);
+    id.size = static_cast<std::uint64_t>(info.st_size);
+    id.changedNs =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return id;
+}
+
+}  // namespace
+
+FileIdentity identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return identityOfStat(info);
+}
+
+FileIdentity identityOf(const OpenFile& file) {
+    struct stat info {};
+    if (!file || ::fstat(file.fd(), &info) != 0) return {};
+    return identityOfStat(info);
+}
+
+std::string lastSystemError() { return std::strerror(errno); }
 
 std::string executablePath() {
     char exe[PATH_MAX];

@@ -1,7 +1,11 @@
 // The score file. See scorefile.hpp.
 #include "scorefile.hpp"
 
+#include <climits>
+#include <cstdio>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 
 #include "scores.hpp"
 
@@ -35,26 +39,124 @@ void createScoreFileIfMissing(OpenFile& scoreFileProbe, const std::string& path)
     scoreFileProbe = openPlainForReading(path);
 }
 
-ScoreFileRead readScoreFileLines(const std::string& path) {
-    ScoreFileRead read;
-    const OpenFile file = openPlainForReading(path);
-    if (!file) {
-        read.taken = true;
-        return read;
+namespace {
+
+// An open file as a stream, read a piece at a time.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(const OpenFile& file) : file_(file) {}
+
+protected:
+    int_type underflow() override {
+        const std::size_t n = readSome(file_, piece_, sizeof piece_);
+        if (n == 0) return traits_type::eof();
+        setg(piece_, piece_, piece_ + n);
+        return traits_type::to_int_type(piece_[0]);
     }
-    std::istringstream in(readAll(file));
+
+private:
+    const OpenFile& file_;
+    char piece_[4096];
+};
+
+ScoreFileRead readLines(const OpenFile& file) {
+    ScoreFileRead read;
+    read.taken = true;
+    if (!file) return read;
+    FileBuffer buffer(file);
+    std::istream in(&buffer);
     readScoreLines(in, read, scoreLineKeep);
     return read;
 }
 
-void rewriteScoreFile(const std::string& path, const std::string (&lines)[3]) {
+// A line's best as a run is compared with it; a line with no number at all
+// is below every best.
+std::int32_t bestOf(const std::string& line) { return parseBestScore(line, INT_MIN); }
+
+}  // namespace
+
+ScoreFileRead readScoreFileLines(const std::string& path) {
+    return readLines(openPlainForReading(path));
+}
+
+void mergeBestLines(const ScoreFileRead& theirs, const std::string (&ours)[3],
+                    std::string (&merged)[3]) {
+    for (int d = 0; d < 3; ++d) {
+        const std::optional<std::string>& line = theirs.lines[d];
+        merged[d] = line && bestOf(*line) >= bestOf(ours[d]) ? *line : ours[d];
+    }
+}
+
+ScoreFileRead ScoreStore::read() {
+    // The menu reads the file every frame; a file that has not changed since
+    // is not read again, whatever its size.
+    const FileIdentity now = identityOf(path_);
+    if (!(now.exists && now == readIdentity_)) {
+        const OpenFile file = openPlainForReading(path_);
+        readIdentity_ = identityOf(file);
+        lastRead_ = readLines(file);
+    }
+    ScoreFileRead read = lastRead_;
+    for (int d = 0; d < 3; ++d) {
+        if (!unsaved_[d]) continue;
+        if (!read.lines[d] || bestOf(*read.lines[d]) < bestOf(unsavedLines_[d]))
+            read.lines[d] = unsavedLines_[d];
+    }
+    return read;
+}
+
+void ScoreStore::store(const std::string (&lines)[3]) {
+    std::string why;
+    {
+        // The lock is on the file itself, and a rewrite puts a new file in
+        // its place: a game that waited for the lock on the old one looks
+        // again, so both always lock the file the name stands for.
+        OpenFile file;
+        std::optional<FileLock> lock;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            file = openPlainForUpdate(path_);
+            if (!file) break;
+            lock.emplace(file);
+            if (identityOf(file).inode == identityOf(path_).inode) break;
+            lock.reset();
+        }
+        if (!file) {
+            why = lastSystemError();
+        } else {
+            // What the file holds now, which another game may have raised
+            // since this one last read it.
+            std::string merged[3];
+            mergeBestLines(readScoreFileLines(path_), lines, merged);
+            if (rewriteScoreFile(path_, merged)) {
+                for (bool& unsaved : unsaved_) unsaved = false;
+                return;
+            }
+            why = lastSystemError();
+        }
+    }
+    for (int d = 0; d < 3; ++d) {
+        if (unsaved_[d] && bestOf(unsavedLines_[d]) >= bestOf(lines[d])) continue;
+        unsaved_[d] = true;
+        unsavedLines_[d] = lines[d];
+    }
+    if (path_.empty()) why = "there is no place for the score file";
+    if (!toldUnsaved_) {
+        std::fprintf(stderr,
+                     "vantrel: the new best could not be stored in %s (%s); it is kept until "
+                     "the game ends\n",
+                     path_.c_str(), why.c_str());
+        toldUnsaved_ = true;
+    }
+}
+
+bool rewriteScoreFile(const std::string& path, const std::string (&lines)[3]) {
     // Opened for update: never created. A file removed while the game ran
     // stays removed, and one the game may not write (or a directory in its
     // place) keeps what it holds; either way the new best lives in memory only.
     // Without waiting: a pipe, a device or a socket in its place is no
     // score file, and nothing is written through it.
     const OpenFile file = openPlainForUpdate(path);
-    if (!file) return;
+    if (!file) return false;
     // Only a file with no other name is replaced; one with a hard link
     // elsewhere is written in place, so both names keep seeing it.
     const bool plain = linkCount(file) == 1;
@@ -64,5 +166,6 @@ void rewriteScoreFile(const std::string& path, const std::string (&lines)[3]) {
     // lower than either. A whole new file renamed over the old one leaves one
     // or the other. Where that cannot be done (no file can be made beside it),
     // the rewrite goes in place, in one write.
-    if (!plain || !replaceWhole(path, file, bytes)) writeAllAt0(file, bytes);
+    if (plain && replaceWhole(path, file, bytes)) return true;
+    return writeAllAt0(file, bytes);
 }

@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 
+#include "display.hpp"
 #include "places.hpp"
 #include "replay_backend.hpp"
 #include "script.hpp"
@@ -124,6 +125,13 @@ int main(int argc, char** argv) {
         const Places places = settlePlaces("vantrel-replay");
         settings.dataDir = places.dataDir;
         settings.scoreFile = places.scoreFile;
+    }
+    if (settings.output == replay::Output::window) {
+        const std::string noWindow = displayProblem();
+        if (!noWindow.empty()) {
+            std::cerr << "vantrel-replay: cannot open a window: " << noWindow << "\n";
+            return 1;
+        }
     }
     int status = 0;
     {

@@ -31,7 +31,8 @@ Keys keysOf(std::uint16_t keys) {
     return k;
 }
 
-ReplayBackend::ReplayBackend(Settings settings) : settings_(std::move(settings)) {
+ReplayBackend::ReplayBackend(Settings settings)
+    : settings_(std::move(settings)), scores_(settings_.scoreFile) {
     if (settings_.output == Output::window) {
         desktop_ = std::make_unique<Desktop>(settings_.dataDir);
         openWindow(*desktop_);
@@ -79,17 +80,17 @@ Sample ReplayBackend::sample(const GameState& game) {
     }
     s.keys = keysOf(keys_);
     s.nowUs = now();
-    if (readsScoreFile(game)) s.scoreFile = readScoreFileLines(settings_.scoreFile);
+    if (readsScoreFile(game)) s.scoreFile = scores_.read();
     s.assets = std::move(assets_);
     assets_.reset();
     return s;
 }
 
 void ReplayBackend::present(const GameState& game, const Frame& frame) {
-    if (frame.storeScores) rewriteScoreFile(settings_.scoreFile, frame.scoreLines);
+    if (frame.storeScores) scores_.store(frame.scoreLines);
     if (desktop_) {
         if (!frame.windowOpen && desktop_->window.isOpen()) {
-            scoreFileProbe_.close();
+            scores_.close();
             desktop_->window.close();
         }
         if (game.iteration < 0 && !frame.loadAssets) warmUp(*desktop_, game);
@@ -129,7 +130,7 @@ void ReplayBackend::present(const GameState& game, const Frame& frame) {
             info_.audioAvailable = true;
             musicHeard_ = musicWouldPlay(settings_.dataDir);
         }
-        createScoreFileIfMissing(scoreFileProbe_, settings_.scoreFile);
+        scores_.open();
     }
     if (frame.holdUs > 0) {
         if (settings_.clock == Clock::virtualTime)

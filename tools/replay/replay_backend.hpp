@@ -16,9 +16,9 @@
 #include <set>
 #include <string>
 
-#include "files.hpp"
 #include "loop.hpp"
 #include "pacer.hpp"
+#include "scorefile.hpp"
 #include "script.hpp"
 #include "trace.hpp"
 
@@ -77,7 +77,7 @@ private:
     std::int64_t nowUs_ = 0;
     sf::Clock realClock_;
     FramePacer pacer_;
-    OpenFile scoreFileProbe_;
+    ScoreStore scores_;
     std::optional<AssetFacts> assets_;
     bool musicHeard_ = false;  // headless: the music file decodes
 
