@@ -51,7 +51,8 @@ std::string fixedText(const Decimal& d, float value) {
         std::snprintf(exact, sizeof exact, "%.0f", static_cast<double>(value));
         return exact;
     }
-    if (d.exponent >= 0) return d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
+    if (d.exponent >= 0)
+        return d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
     return "0." + std::string(-d.exponent - 1, '0') + d.digits;
 }
 

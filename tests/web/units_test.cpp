@@ -3,8 +3,8 @@
 // std::to_chars, and the step clock that paces the page.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,11 +37,45 @@ float fromBits(std::uint32_t bits) {
 
 TEST(ShortestFloat, MatchesTheLibraryOnChosenValues) {
     const std::vector<float> values = {
-        0.0f, -0.0f, 1.0f, -1.0f, 2.8f, 0.8f, 0.5f, 10.200001f, 0.2999974f, 1.1920929e-06f,
-        2.6226044e-06f, 950.0f, -1734.0f, 359.99997f, 1e6f, 1234567.0f, 12345678.0f, 1e8f,
-        123456.0f, 0.0001f, 0.001f, 1e-5f, 100.0f, 1e10f, 3e38f, FLT_MAX, -FLT_MAX, FLT_MIN,
-        FLT_TRUE_MIN, FLT_EPSILON, 16777216.0f, 16777217.0f, 1.0e-45f, 9.999999e-5f,
-        std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f), 8388608.0f, 0.1f, 0.3f,
+        0.0f,
+        -0.0f,
+        1.0f,
+        -1.0f,
+        2.8f,
+        0.8f,
+        0.5f,
+        10.200001f,
+        0.2999974f,
+        1.1920929e-06f,
+        2.6226044e-06f,
+        950.0f,
+        -1734.0f,
+        359.99997f,
+        1e6f,
+        1234567.0f,
+        12345678.0f,
+        1e8f,
+        123456.0f,
+        0.0001f,
+        0.001f,
+        1e-5f,
+        100.0f,
+        1e10f,
+        3e38f,
+        FLT_MAX,
+        -FLT_MAX,
+        FLT_MIN,
+        FLT_TRUE_MIN,
+        FLT_EPSILON,
+        16777216.0f,
+        16777217.0f,
+        1.0e-45f,
+        9.999999e-5f,
+        std::nextafter(1.0f, 2.0f),
+        std::nextafter(1.0f, 0.0f),
+        8388608.0f,
+        0.1f,
+        0.3f,
     };
     for (float v : values) EXPECT_EQ(web(v), native(v)) << "bits " << std::hexfloat << v;
 }
@@ -109,9 +143,9 @@ TEST(StepClock, RunsSixtyStepsASecondOnEveryDisplay) {
     struct Case {
         double hz, jitterMs;
     };
-    for (const Case c : {Case{60, 0}, Case{60, 1.5}, Case{75, 1}, Case{90, 1}, Case{120, 0},
-                         Case{120, 1}, Case{144, 0}, Case{144, 1}, Case{165, 0.5},
-                         Case{240, 0.5}}) {
+    for (const Case c :
+         {Case{60, 0}, Case{60, 1.5}, Case{75, 1}, Case{90, 1}, Case{120, 0}, Case{120, 1},
+          Case{144, 0}, Case{144, 1}, Case{165, 0.5}, Case{240, 0.5}}) {
         const DisplayRun run = runDisplay(c.hz, c.jitterMs, 60.0);
         EXPECT_NEAR(run.steps, 3600, 1) << c.hz << " Hz, jitter " << c.jitterMs;
         // Never two steps in the space of one refresh plus its wander.

@@ -1,0 +1,69 @@
+// The best scores in the browser. See browser_scores.hpp.
+#include "browser_scores.hpp"
+
+#include <emscripten.h>
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vantrel_scores_loaded(BrowserScores* scores) { scores->loaded(); }
+EMSCRIPTEN_KEEPALIVE void vantrel_scores_saved(BrowserScores* scores) { scores->saved(); }
+
+}  // extern "C"
+
+namespace {
+
+// A store that cannot be read or written leaves the folder in memory: the
+// game plays on and keeps its bests while the page is open.
+EM_JS(void, mountStore, (BrowserScores * scores), {
+    try {
+        FS.mkdir('/scores');
+        FS.mount(IDBFS, {}, '/scores');
+    } catch (e) {
+        console.warn('vantrel: the score store cannot be mounted: ' + e);
+    }
+    FS.syncfs(
+        true, function(error) {
+            if (error) console.warn('vantrel: the stored scores cannot be read: ' + error);
+            Module._vantrel_scores_loaded(scores);
+        });
+});
+
+EM_JS(void, saveStore, (BrowserScores * scores), {
+    FS.syncfs(
+        false, function(error) {
+            if (error) console.warn('vantrel: the scores cannot be stored: ' + error);
+            Module._vantrel_scores_saved(scores);
+        });
+});
+
+}  // namespace
+
+void BrowserScores::open() { mountStore(this); }
+
+void BrowserScores::loaded() { ready_ = true; }
+
+void BrowserScores::createIfMissing() {
+    scores_.open();
+    save();
+}
+
+void BrowserScores::store(const std::string (&lines)[3]) {
+    scores_.store(lines);
+    save();
+}
+
+void BrowserScores::save() {
+    // One write-back at a time; a change made during one goes after it.
+    if (syncing_) {
+        dirty_ = true;
+        return;
+    }
+    syncing_ = true;
+    dirty_ = false;
+    saveStore(this);
+}
+
+void BrowserScores::saved() {
+    syncing_ = false;
+    if (dirty_) save();
+}

@@ -1,0 +1,43 @@
+// The best scores in the browser: the desktop's score file and its rules,
+// in a folder that Emscripten's IDBFS keeps in the browser's IndexedDB.
+// The file is read, made and stored by the game's own ScoreStore
+// (src/system/scorefile.hpp: this is its one user in the web build), so the
+// three lines, the merge that never lowers a best and the reading of odd
+// lines are the desktop's. The folder is read from the browser's store
+// before the game starts, and written back after every change, so a best
+// survives a reload, a restart of the browser and a closed tab.
+#pragma once
+
+#include <string>
+
+#include "game.hpp"
+#include "scorefile.hpp"
+
+// The score file's path inside the page's file system.
+constexpr const char* browserScoreFile = "/scores/score.save";
+
+class BrowserScores {
+public:
+    // Mounts the folder and asks for its stored contents; ready() once in.
+    void open();
+    bool ready() const { return ready_; }
+    // The browser's store holds every change made so far.
+    bool settled() const { return ready_ && !syncing_ && !dirty_; }
+
+    // Start-up: the file made with three "0" lines when there is none.
+    void createIfMissing();
+    ScoreFileRead read() { return scores_.read(); }
+    void store(const std::string (&lines)[3]);
+
+    // The browser's answers, for the page's callbacks alone.
+    void loaded();
+    void saved();
+
+private:
+    void save();
+
+    ScoreStore scores_{browserScoreFile};
+    bool ready_ = false;
+    bool syncing_ = false;
+    bool dirty_ = false;
+};
