@@ -14,6 +14,8 @@ namespace {
 
 // A store that cannot be read or written leaves the folder in memory: the
 // game plays on and keeps its bests while the page is open.
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(void, mountStore, (BrowserScores * scores), {
     try {
         FS.mkdir('/scores');
@@ -27,7 +29,10 @@ EM_JS(void, mountStore, (BrowserScores * scores), {
             Module._vantrel_scores_loaded(scores);
         });
 });
+// clang-format on
 
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(void, saveStore, (BrowserScores * scores), {
     FS.syncfs(
         false, function(error) {
@@ -35,6 +40,7 @@ EM_JS(void, saveStore, (BrowserScores * scores), {
             Module._vantrel_scores_saved(scores);
         });
 });
+// clang-format on
 
 }  // namespace
 

@@ -11,14 +11,17 @@
 namespace {
 
 // The page's ?script= parameter; null when there is none.
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(char*, scriptParameter, (), {
     var name = new URLSearchParams(location.search).get('script');
-    if (name == = null) return 0;
+    if (name == null) return 0;
     var size = lengthBytesUTF8(name) + 1;
     var text = _malloc(size);
     stringToUTF8(name, text, size);
     return text;
 });
+// clang-format on
 
 }  // namespace
 

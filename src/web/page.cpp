@@ -7,6 +7,8 @@
 
 namespace {
 
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(void, showState,
       (const char* mode, const char* phase, double pictures, const char* best0, const char* best1,
        const char* best2, int settled),
@@ -22,9 +24,10 @@ EM_JS(void, showState,
           state.pictures = pictures;
           state.bestScoreLines = [ UTF8ToString(best0), UTF8ToString(best1), UTF8ToString(best2) ];
           state.scoresStored = settled != 0;
-          if (state.phase == 'menu' && state.menuShownMs == = undefined)
+          if (state.phase == 'menu' && state.menuShownMs == null)
               state.menuShownMs = performance.now();
       });
+// clang-format on
 
 }  // namespace
 

@@ -25,16 +25,22 @@ ALenum formatOf(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FOR
 // page may let it go. Emscripten's OpenAL listens for the first press itself,
 // but only once, and a touch's start is not a press that browsers accept,
 // so every press asks again while it is held.
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(void, resumePageAudio, (), {
     if (typeof AL == 'undefined' || !AL.currentCtx) return;
     var audio = AL.currentCtx.audioCtx;
     if (audio && audio.state == 'suspended') audio.resume();
 });
+// clang-format on
 
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(int, pageAudioRunning, (), {
     if (typeof AL == 'undefined' || !AL.currentCtx) return 0;
     return AL.currentCtx.audioCtx.state == 'running' ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 

@@ -24,12 +24,15 @@
 
 namespace {
 
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(void, printLine, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, printProblem, (const char* line), { console.error(UTF8ToString(line)); });
 EM_JS(void, markDone, (int ok), {
     var state = window.vantrel || (window.vantrel = {});
     state.done = ok != 0;
 });
+// clang-format on
 
 Keys keysOf(std::uint16_t keys) {
     Keys k;
