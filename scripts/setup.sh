@@ -8,12 +8,16 @@ packages="build-essential cmake pkg-config libsfml-dev libopenal-dev libpng-dev 
   clang-14 libclang-rt-14-dev clang-format strace valgrind
   libx11-dev libxext-dev libxtst-dev libxfixes-dev
   libbenchmark-dev python3 python3-pil python3-numpy
-  dpkg-dev file lintian desktop-file-utils appstream"
+  dpkg-dev file lintian desktop-file-utils appstream
+  emscripten chromium"
 
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+# Node and npm for the web build and its browser tests: Debian's, unless a
+# Node that brings its own npm is there already (Debian's npm would replace it).
+command -v npm >/dev/null 2>&1 || missing="$missing nodejs npm"
 [ -z "$missing" ] && exit 0
 
 echo "setup: installing$missing" >&2

@@ -1,0 +1,17 @@
+#!/bin/sh
+# The browser tests (CTest's "Browser"): builds the page with scripts/web.sh,
+# installs the pinned playwright-core from package-lock.json (npm ci; npm's
+# cache first, the registry only for what it lacks) and runs
+# browser.test.mjs with Node's own test runner on Debian's Chromium.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+command -v chromium >/dev/null 2>&1 || {
+  echo "browser tests: Debian's chromium is missing (scripts/setup.sh installs it)" >&2
+  exit 1
+}
+"$root/scripts/web.sh" >/dev/null
+cd "$here"
+npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null
+exec node --test browser.test.mjs
