@@ -1,11 +1,12 @@
 // Damaged assets: each of the game's thirteen files missing, empty, cut in
-// half, replaced by random bytes, or kept only as far as its header with
-// random bytes after it (and the icon at another size). Whatever the damage,
+// half, replaced by random bytes, kept only as far as its header with random
+// bytes after it, or a named pipe in its place (and the icon at another size). Whatever the damage,
 // the game starts, draws what it has, stays playable through the settings, a
 // run with flips, a death and the menu, and ends with status 0 on Escape.
 // The sanitizer build runs the same table; a read past a picture or a sound
 // shows there as a report on standard error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
@@ -20,7 +21,15 @@ const char* const assetFiles[] = {"f1.ttf",      "icon.png",       "B0.png",    
                                   "hammer.png",  "background.ogg", "sfx_point.ogg", "sfx_hit.ogg",
                                   "sfx_flip.ogg"};
 
-enum class Damage { missing, empty, firstHalf, randomBytes, randomAfterHeader, otherSize };
+enum class Damage {
+    missing,
+    empty,
+    firstHalf,
+    randomBytes,
+    randomAfterHeader,
+    otherSize,
+    namedPipe
+};
 
 struct AssetCase {
     const char* file;
@@ -41,6 +50,8 @@ const char* damageName(Damage damage) {
             return "randomAfterHeader";
         case Damage::otherSize:
             return "otherSize";
+        case Damage::namedPipe:
+            return "namedPipe";
     }
     return "?";
 }
@@ -93,6 +104,11 @@ void damage(const fs::path& file, Damage how) {
             ASSERT_TRUE(image.saveToFile(file.string()));
             break;
         }
+        case Damage::namedPipe:
+            // Opened to be read, a pipe waits for a writer; none ever comes.
+            fs::remove(file);
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+            break;
     }
 }
 
@@ -112,8 +128,22 @@ class DamagedAsset : public ::testing::TestWithParam<AssetCase> {};
 TEST_P(DamagedAsset, TheGameStartsStaysPlayableAndEndsWithStatusZeroOnEscape) {
     const AssetCase c = GetParam();
     const auto prepare = [&](const fs::path& dir) { damage(dir / "data" / c.file, c.damage); };
-    const Replay r = runReplay(playThrough, {prepare, {menuPicture}, {}});
+    ReplayOptions inAWindow;
+    inAWindow.prepare = prepare;
+    inAWindow.shots = {menuPicture};
+    inAWindow.screen = smallScreen;
+    const Replay r = runReplay(playThrough, inAWindow);
     ASSERT_EQ(r.status, 0) << r.errors;
+    // Without a window the game finds the same of every asset, and so plays
+    // the same, picture by picture.
+    ReplayOptions headless;
+    headless.prepare = prepare;
+    headless.withoutDisplay = true;
+    const Replay h = runReplay(playThrough, headless);
+    ASSERT_EQ(h.status, 0) << h.errors;
+    ASSERT_EQ(h.pictures.size(), r.pictures.size());
+    for (std::size_t i = 0; i < r.pictures.size(); ++i)
+        ASSERT_EQ(h.pictures[i], r.pictures[i]) << "picture " << i;
     for (const char* report :
          {"AddressSanitizer", "LeakSanitizer", "runtime error", "Segmentation"})
         EXPECT_EQ(r.errors.find(report), std::string::npos) << r.errors;
@@ -142,20 +172,21 @@ TEST_P(DamagedAsset, TheGameStartsStaysPlayableAndEndsWithStatusZeroOnEscape) {
     sf::Image shot;
     ASSERT_TRUE(shot.loadFromFile(r.shot(menuPicture).string()));
     ASSERT_EQ(r.pictures[menuPicture]["phase"], "menu");
-    int lit = 0;
-    for (unsigned y = 0; y < shot.getSize().y; y += 8)
-        for (unsigned x = 0; x < shot.getSize().x; x += 8) {
+    int lit = 0, all = 0;
+    for (unsigned y = 0; y < shot.getSize().y; y += 2)
+        for (unsigned x = 0; x < shot.getSize().x; x += 2) {
             const sf::Color p = shot.getPixel(x, y);
             lit += p.r + p.g + p.b > 60;
+            ++all;
         }
-    EXPECT_GT(lit, 1000) << "a blank menu: " << r.shot(menuPicture);
+    EXPECT_GT(lit * 32, all) << "a blank menu: " << r.shot(menuPicture);
 }
 
 std::vector<AssetCase> allCases() {
     std::vector<AssetCase> cases;
     for (const char* file : assetFiles)
         for (Damage d : {Damage::missing, Damage::empty, Damage::firstHalf, Damage::randomBytes,
-                         Damage::randomAfterHeader})
+                         Damage::randomAfterHeader, Damage::namedPipe})
             cases.push_back({file, d});
     cases.push_back({"icon.png", Damage::otherSize});
     return cases;

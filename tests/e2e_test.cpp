@@ -280,39 +280,21 @@ private:
 
 // ---------------------------------------------------------------- start-up
 
-// A fifo in place of the icon, the first file read after the loading screen
-// is shown: start-up waits there (like on a very slow disk) until the test
-// has seen "Loading..." and hands the picture over.
-class SlowIcon {
-public:
-    explicit SlowIcon(const fs::path& dataDir)
-        : path_(dataDir / "icon.png"), bytes_(readFile(path_)) {
-        fs::remove(path_);
-        created_ = mkfifo(path_.c_str(), 0644) == 0;
-    }
-    bool created() const { return created_; }
-    // Hands the picture to the game once it is reading.
-    bool release() {
-        int fd = -1;
-        if (!waitUntil([&] { return (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 60))
-            return false;
-        const bool written = write(fd, bytes_.data(), bytes_.size()) == ssize_t(bytes_.size());
-        close(fd);
-        return written;
-    }
-
-private:
-    fs::path path_;
-    std::string bytes_;
-    bool created_ = false;
-};
-
 TEST_F(GameOnDesktop, ShowsLoadingThenTheMainMenuFullScreenWithThePointerHidden) {
     ASSERT_FALSE(desktop.pointerInvisible())
         << "the server's own pointer should show before the game";
-    SlowIcon icon(dir / "data");
-    ASSERT_TRUE(icon.created());
-    launch();
+    if (shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    // A slow disk under the icon, the first file read after the loading
+    // screen is shown: every call that touches it takes two seconds, so
+    // start-up is still reading while the test looks at the screen.
+    const fs::path icon = fs::absolute(dir / "data" / "icon.png");
+    const fs::path calls = dir / "icon-calls.txt";
+    game = std::make_unique<GameProcess>(
+        dir, desktop, std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}},
+        "/usr/bin/strace",
+        std::vector<std::string>{"-f", "-qq", "-o", calls.string(), "-P", icon.string(), "-e",
+                                 "trace=%file,read", "-e", "inject=%file:delay_enter=2000000",
+                                 VANTREL_GAME});
 
     std::optional<VirtualDesktop::TopWindow> window;
     ASSERT_TRUE(waitUntil([&] { return (window = desktop.topWindow()).has_value(); }, 60))
@@ -325,9 +307,11 @@ TEST_F(GameOnDesktop, ShowsLoadingThenTheMainMenuFullScreenWithThePointerHidden)
     EXPECT_EQ(desktop.screenWidth(), 1920);
     EXPECT_EQ(desktop.screenHeight(), 1080);
     ASSERT_TRUE(see("\"Loading...\" in white on black", showsLoading));
+    EXPECT_EQ(readFile(calls).find("read("), std::string::npos)
+        << "the icon was read before the loading screen was seen";
 
-    ASSERT_TRUE(icon.release()) << "start-up never read the icon";
     ASSERT_TRUE(see("the main menu", showsMainMenu));
+    EXPECT_NE(readFile(calls).find("read("), std::string::npos) << "start-up never read the icon";
     EXPECT_TRUE(waitUntil([&] { return desktop.pointerInvisible(); }, 10))
         << "the pointer over the game's window should be invisible";
     const auto menuWindow = desktop.topWindow();
@@ -392,6 +376,24 @@ TEST_F(GameOnDesktop, ANewBestReachesTheScoreFileAndTheMainMenu) {
     const std::vector<bool> medium = mask(shot, bestLines[1], isWhite);
     EXPECT_GT(std::count(medium.begin(), medium.end(), true), 300)
         << "a digit should be drawn there";
+}
+
+TEST_F(GameOnDesktop, ADisplayThatGoesAwayInTheDeathEndsTheGameCleanlyWithTheBestStored) {
+    writeFile(dir / "data/score.save", "0\n-3\n0\n");
+    launch();
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    ASSERT_TRUE(click("a run started by the mouse button", showsRun));
+    // Gone in the fall, before the final picture and its pause.
+    ASSERT_TRUE(see("\"You died\" in red", showsYouDied));
+    desktop.stop();
+    ASSERT_TRUE(waitUntil([&] { return game->exitCode().has_value(); }, 60))
+        << "the game is still running 60 s after its display went away";
+    EXPECT_EQ(*game->exitCode(), 0) << game->errors();
+    EXPECT_NE(game->errors().find("vantrel: the display went away; the game ends\n"),
+              std::string::npos)
+        << game->errors();
+    // The run's best was stored at the hit.
+    EXPECT_EQ(readFile(dir / "data/score.save").substr(0, 6), "0\n0\n0\n");
 }
 
 // ---------------------------------------------------------------- sound
@@ -523,6 +525,15 @@ INSTANTIATE_TEST_SUITE_P(E2e, Quitting,
 
 // ---------------------------------------------------------------- the command line
 
+// Every file under `folder`, as paths relative to it.
+std::vector<std::string> filesUnder(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 TEST(CommandLine, HelpVersionAndABadArgumentOpenNoWindow) {
     const fs::path dir = scratchGameDir();
     const std::string game = std::string("'") + VANTREL_GAME + "'";
@@ -546,6 +557,42 @@ TEST(CommandLine, HelpVersionAndABadArgumentOpenNoWindow) {
         EXPECT_NE(errors.find("usage: vantrel"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("X11"), std::string::npos) << "no window was tried:\n" << errors;
         EXPECT_EQ(readFile(dir / "out.txt"), "");
+    }
+}
+
+// Without a display to open a window on, the game says what is missing in
+// one line and ends with status 1, before it makes or writes anything.
+TEST(CommandLine, NoUsableDisplayIsOneLineAndStatusOne) {
+    VirtualDesktop withoutGl("640x480x24", {"-extension", "GLX"});
+    struct Case {
+        const char* name;
+        std::string display;  // empty: DISPLAY unset
+        const char* says;
+    } cases[] = {
+        {"DISPLAY unset", "", "no X display (DISPLAY is unset)"},
+        {"a display nobody serves", ":32123", "cannot reach the X display \":32123\""},
+        {"a display without OpenGL", withoutGl.name(), "offers no OpenGL (GLX)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = scratchGameDir();
+        const fs::path home = dir / "home";
+        fs::create_directories(home);
+        const auto before = filesUnder(dir);
+        const std::string display =
+            c.display.empty() ? "env -u DISPLAY" : "env DISPLAY='" + c.display + "'";
+        const int status = shell("cd '" + dir.string() + "' && HOME='" + home.string() +
+                                 "' XDG_DATA_HOME= " + display + " '" + VANTREL_GAME +
+                                 "' > out.txt 2> errors.txt");
+        EXPECT_EQ(status, 1);
+        const std::string errors = readFile(dir / "errors.txt");
+        EXPECT_EQ(errors.rfind("vantrel: cannot open a window: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line:\n" << errors;
+        EXPECT_EQ(readFile(dir / "out.txt"), "");
+        fs::remove(dir / "out.txt");
+        fs::remove(dir / "errors.txt");
+        EXPECT_EQ(filesUnder(dir), before) << "nothing made or written, no core file";
     }
 }
 
@@ -588,15 +635,6 @@ INSTANTIATE_TEST_SUITE_P(E2e, InAWindow,
                          });
 
 // ---------------------------------------------------------------- from anywhere
-
-// Every file under `folder`, as paths relative to it.
-std::vector<std::string> filesUnder(const fs::path& folder) {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files.push_back(fs::relative(entry.path(), folder).string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // The game started as a player starts it: from a folder of no interest, with
 // a home of its own.

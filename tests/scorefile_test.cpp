@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,8 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -28,6 +31,7 @@
 #include "game.hpp"
 #include "headless.hpp"
 #include "pilot.hpp"
+#include "replay_backend.hpp"
 #include "scores.hpp"
 #include "shell.hpp"
 #include "support.hpp"
@@ -283,15 +287,21 @@ TEST(ScoreFileRuns, AFileThatCannotBeWrittenKeepsItsBests) {
     EXPECT_EQ(crashReport(r.errors), "");
     EXPECT_TRUE(drawsNewHighScore(r));
     EXPECT_EQ(readFile(locked), before);
-    // The file can still be read, and the menu shows what it holds: the new
-    // best was the player's for the final picture only.
-    EXPECT_EQ(r.pictures.back()["bestScoreLines"], json({"5", "0", "7"}));
-    EXPECT_EQ(r.pictures.back()["bestScores"], json({5, 0, 7}));
+    // The file still reads as it was, but the new best is the player's for
+    // the rest of the session: the menu after the death shows it, and says
+    // once why it is not in the file.
+    const std::string best = std::to_string(run.score);
+    EXPECT_EQ(r.pictures.back()["bestScoreLines"], json({"5", best, "7"}));
+    EXPECT_EQ(r.pictures.back()["bestScores"], json({5, run.score, 7}));
+    const std::string told = "vantrel: the new best could not be stored in data/score.save (";
+    const auto at = r.errors.find(told);
+    ASSERT_NE(at, std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find(told, at + 1), std::string::npos) << "said once";
 }
 
 TEST(ScoreFileRuns, TheMenuRereadsAMegabyteLineEveryFrameAndGoesOn) {
-    // Menu frames, each one reading the whole file and drawing the line; a
-    // few are enough to show that the menu goes on.
+    // Menu frames, each one reading the file and drawing the line; a few are
+    // enough to show that the menu goes on.
     const std::string megabyte(1 << 20, '3');
     const Replay r = runWithData("8 -\n", [&](const fs::path& data) {
         writeFile(data / "score.save", "1\n" + megabyte + "\n2\n");
@@ -301,7 +311,168 @@ TEST(ScoreFileRuns, TheMenuRereadsAMegabyteLineEveryFrameAndGoesOn) {
     EXPECT_EQ(r.pictures.back()["iteration"], 8) << "every frame was shown";
     EXPECT_EQ(r.pictures.back()["phase"], "menu");
     EXPECT_EQ(r.pictures.back()["bestScores"], json({1, 2147483647, 2}));
-    EXPECT_EQ(r.pictures.back()["bestScoreLines"][1].get<std::string>().size(), megabyte.size());
+    // What the menu shows of an over-long line is its start.
+    EXPECT_EQ(r.pictures.back()["bestScoreLines"][1], megabyte.substr(0, scoreLineKeep));
+}
+
+// A replay back-end that reads the score file as the death's first picture
+// is shown.
+class WatchingTheDeath final : public replay::ReplayBackend {
+public:
+    explicit WatchingTheDeath(const replay::Script& script)
+        : ReplayBackend([&] {
+              replay::Settings settings;
+              settings.script = &script;
+              return settings;
+          }()) {}
+    std::optional<std::string> fileAtDeath;
+
+    void present(const GameState& game, const Frame& frame) override {
+        ReplayBackend::present(game, frame);
+        if (game.inDeathSequence && !fileAtDeath) fileAtDeath = readFile("data/score.save");
+    }
+};
+
+TEST(ScoreFileRuns, ANewBestIsInTheFileFromTheDeathsFirstPicture) {
+    // The fall and the pause take a second and a half; a game killed or a
+    // display gone in that time must not take the best with it.
+    const PilotRun& run = scoringRun();
+    ASSERT_GE(run.score, 1);
+    InScratchDir scratch;
+    writeFile("data/score.save", "0\n0\n0\n");
+    replay::Script script;
+    std::istringstream in(run.script);
+    ASSERT_FALSE(replay::parseScript(in, script));
+    WatchingTheDeath backend(script);
+    auto game = std::make_unique<GameState>();
+    runGame(*game, backend);
+    ASSERT_TRUE(backend.fileAtDeath);
+    EXPECT_EQ(storedIn(*backend.fileAtDeath).numbers[1], run.score);
+}
+
+// The largest resident memory any child of this process has had, in KiB.
+long peakChildMemoryKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(ScoreFileRuns, ALineOfTwentyMegabytesCostsWhatAShortOneCosts) {
+    // A start, the menu, a run to the wall and the menu again: the file is
+    // read at start-up and by every menu frame.
+    const std::string script = "30 -\n1 space\n95 -\n30 -\n";
+    const Replay plain = runWithData(
+        script, [](const fs::path& data) { writeFile(data / "score.save", "1\n2\n3\n"); });
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    const long plainPeak = peakChildMemoryKiB();
+
+    // Written a megabyte at a time: the replay tool is started by a fork of
+    // this process, and the peak a child reports starts from what its
+    // parent held when it was forked.
+    constexpr std::size_t hugeSize = 20 << 20;
+    const Replay r = runWithData(script, [&](const fs::path& data) {
+        std::ofstream out(data / "score.save", std::ios::binary);
+        const std::string megabyte(1 << 20, '7');
+        for (std::size_t written = 0; written < hugeSize; written += megabyte.size())
+            out << megabyte;
+        out << "\n2\n3\n";
+    });
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(crashReport(r.errors), "");
+    // Every child so far, the huge file's included, stayed within a few
+    // MiB of the plain one: nothing held the line whole.
+    EXPECT_LE(peakChildMemoryKiB(), plainPeak + 8 * 1024);
+    ASSERT_EQ(r.pictures.size(), plain.pictures.size()) << "every frame was shown";
+    EXPECT_EQ(r.pictures.back()["bestScores"], json({2147483647, 2, 3}));
+    EXPECT_EQ(r.pictures.back()["texts"]["bestScoreTexts[0]"]["string"],
+              std::string(scoreLineKeep, '7'));
+    // No best was set, so nothing was written: the file is as it was.
+    EXPECT_EQ(fs::file_size(r.dir / "data" / "score.save"), hugeSize + 5);
+}
+
+// ---------------------------------------------------------------- two games
+
+// Two games on one score file, each storing a new best from lines it read
+// before the other stored its own.
+TEST(TwoGames, NeitherLowersNorLosesWhatTheOtherStored) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string first[3], second[3];  // the lines each game stores
+        std::string after;
+    } cases[] = {
+        {"bests on two difficulties", "0\n0\n0\n", {"3", "0", "0"}, {"0", "4", "0"}, "3\n4\n0\n"},
+        {"a lower best on the same one",
+         "0\n0\n0\n",
+         {"3", "0", "0"},
+         {"1", "0", "0"},
+         "3\n0\n0\n"},
+        {"a higher best on the same one",
+         "0\n0\n0\n",
+         {"3", "0", "0"},
+         {"5", "0", "0"},
+         "5\n0\n0\n"},
+        // Where the numbers are equal the file's own line stays as it is.
+        {"odd lines", " 0 odd\n1\nx\n", {" 0 odd", "6", "x"}, {"0", "1", "2"}, " 0 odd\n6\n2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InScratchDir scratch;
+        const std::string path = "data/score.save";
+        writeFile(path, c.before);
+        ScoreStore first(path), second(path);
+        first.open();
+        second.open();
+        first.read();
+        second.read();
+        first.store(c.first);
+        second.store(c.second);
+        EXPECT_EQ(readFile(path), c.after);
+        // Both games' next menus show what the file holds now.
+        for (ScoreStore* store : {&first, &second}) {
+            const ScoreFileRead read = store->read();
+            const Stored now = storedIn(c.after);
+            for (int d = 0; d < 3; ++d) EXPECT_EQ(read.lines[d].value_or("?"), now.lines[d]);
+        }
+    }
+}
+
+TEST(TwoGames, StoringAtTheSameTimeLosesNoBest) {
+    // Games storing rising bests as fast as they can, each on its own
+    // difficulty and all on the hardest: without a lock one would rewrite
+    // from lines it read before another's rewrite, and lower its best.
+    InScratchDir scratch;
+    const std::string path = "data/score.save";
+    writeFile(path, "0\n0\n0\n");
+    constexpr int games = 4, bests = 150;
+    std::vector<pid_t> children;
+    for (int g = 0; g < games; ++g) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ScoreStore store(path);
+            store.open();
+            for (int i = 1; i <= bests; ++i) {
+                const ScoreFileRead read = store.read();
+                std::string lines[3];
+                for (int d = 0; d < 3; ++d) lines[d] = read.lines[d].value_or("0");
+                lines[g % 2] = std::to_string(i * games + g);
+                lines[2] = std::to_string(i * games + g);
+                store.store(lines);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(exitStatusOf(status), 0);
+    }
+    const Stored now = storedIn(readFile(path));
+    // The highest each line was ever given.
+    EXPECT_EQ(now.numbers[0], bests * games + 2);
+    EXPECT_EQ(now.numbers[1], bests * games + 3);
+    EXPECT_EQ(now.numbers[2], bests * games + 3);
 }
 
 TEST(ScoreFileMenu, GivesATextItsLineOnlyWhenTheLineChanged) {

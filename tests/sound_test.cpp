@@ -46,9 +46,10 @@ Wave listen(const std::string& script, bool withMusic = true) {
         if (!withMusic) fs::remove(gameDir / "data/background.ogg");
     };
     // The desktop's speakers: only the window mode has any.
-    const Replay r = runReplay(
-        script,
-        {prepare, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}, {"--window"}});
+    ReplayOptions options{
+        prepare, {}, {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}}, {"--window"}};
+    options.screen = smallScreen;
+    const Replay r = runReplay(script, options);
     EXPECT_EQ(r.status, 0) << r.errors;
     return readWave(dir / "out.wav");
 }
@@ -91,7 +92,9 @@ TEST(NoAudioOutput, OneLineSaysSoAndNothingFollowsIt) {
     const std::string script =
         run.script +
         "30 -\n1 return\n15 -\n1 down\n15 -\n1 left\n15 -\n1 down\n15 -\n1 left\n30 -\n";
-    const Replay r = runReplay(script, {nullptr, {}, {{"ALSOFT_DRIVERS", "alsa"}}, {"--window"}});
+    ReplayOptions options{nullptr, {}, {{"ALSOFT_DRIVERS", "alsa"}}, {"--window"}};
+    options.screen = smallScreen;
+    const Replay r = runReplay(script, options);
     ASSERT_EQ(r.status, 0) << r.errors;
 
     const std::string line = "vantrel: no audio output: playing without sound\n";

@@ -96,6 +96,9 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
     for (const auto& [name, value] : options.env) command += name + "=" + quote(value) + " ";
     command += "exec ";
     if (options.withoutDisplay) command += "env -u DISPLAY ";
+    if (!options.screen.empty())
+        command += quote(std::string(VANTREL_SOURCE_DIR) + "/scripts/with-xvfb.sh") + " --own " +
+                   quote(options.screen) + " ";
     command += quote(VANTREL_REPLAY);
     for (const std::string& arg : options.args) command += " " + quote(arg);
     if (!options.shots.empty()) {

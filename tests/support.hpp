@@ -22,7 +22,15 @@ struct ReplayOptions {
     std::map<std::string, std::string> env;  // extra environment
     std::vector<std::string> args = {};      // options before the script
     bool withoutDisplay = false;             // DISPLAY unset: no X server to be had
+    // A private X server of this size (WIDTHxHEIGHTxDEPTH) for this run
+    // alone. A window's run costs its pixels in the software renderer, and
+    // most runs look at the trace, not at the pictures.
+    std::string screen = {};
 };
+
+// The small screen for runs in a window that look at no picture, or at one
+// only as a whole: a ninth of the full screen's pixels.
+constexpr const char* smallScreen = "640x360x24";
 
 struct Replay {
     int status = -1;

@@ -79,9 +79,10 @@ TEST_P(KeptTrace, ReplaysByteForByte) {
     options.prepare = [&](const fs::path& dir) {
         if (fs::exists(score)) fs::copy_file(score, dir / "data" / "score.save");
     };
-    if (output == Output::window)
+    if (output == Output::window) {
         options.args = {"--window"};
-    else
+        options.screen = smallScreen;
+    } else
         options.withoutDisplay = true;
     const Replay r = runReplay(readFile(traces / (name + ".txt")), options);
     ASSERT_EQ(r.status, 0) << r.errors;

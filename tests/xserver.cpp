@@ -146,13 +146,14 @@ struct VirtualDesktop::SharedImage {
     }
 };
 
-VirtualDesktop::VirtualDesktop(const std::string& geometry) {
+VirtualDesktop::VirtualDesktop(const std::string& geometry, const std::vector<std::string>& extra) {
     // The server picks a free display number itself and writes it to this
     // pipe once it accepts connections: no guessing, no race with others.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> args = {
         "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv = cStrings(args);
     server_ = fork();
     if (server_ == 0) {

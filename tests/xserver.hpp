@@ -58,9 +58,10 @@ private:
 
 class VirtualDesktop {
 public:
-    // Starts the server with one screen of `geometry` (WIDTHxHEIGHTxDEPTH);
-    // throws when it does not come up.
-    explicit VirtualDesktop(const std::string& geometry = "1920x1080x24");
+    // Starts the server with one screen of `geometry` (WIDTHxHEIGHTxDEPTH),
+    // and `extra` arguments for it; throws when it does not come up.
+    explicit VirtualDesktop(const std::string& geometry = "1920x1080x24",
+                            const std::vector<std::string>& extra = {});
     ~VirtualDesktop();
     VirtualDesktop(const VirtualDesktop&) = delete;
     VirtualDesktop& operator=(const VirtualDesktop&) = delete;
@@ -94,9 +95,12 @@ public:
     // The polite close request a window manager sends: WM_DELETE_WINDOW.
     void requestClose(unsigned long window);
 
+    // The server goes away under its clients, as when it is killed or the
+    // session ends; nothing of this object works afterwards.
+    void stop();
+
 private:
     struct SharedImage;
-    void stop();
     pid_t server_ = -1;
     std::string name_;
     void* display_ = nullptr;  // Display*, kept out of this header
