@@ -19,17 +19,77 @@ EM_JS(void, showState,
               var loading = document.getElementById('loading');
               if (loading) loading.remove();
           }
+          if (state.firstPictureMs == null) state.firstPictureMs = performance.now();
           state.mode = UTF8ToString(mode);
           state.phase = UTF8ToString(phase);
           state.pictures = pictures;
           state.bestScoreLines = [ UTF8ToString(best0), UTF8ToString(best1), UTF8ToString(best2) ];
           state.scoresStored = settled != 0;
-          if (state.phase == 'menu' && state.menuShownMs == null)
-              state.menuShownMs = performance.now();
+          // The menu's first picture is on the screen by the next animation
+          // frame, when the browser has finished drawing it.
+          if (state.phase == 'menu' && state.menuDrawnMs == null) {
+              state.menuDrawnMs = performance.now();
+              requestAnimationFrame(function() { state.menuShownMs = performance.now(); });
+          }
       });
 // clang-format on
 
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
+EM_JS(void, decodeInBrowser, (const char* folder, const char* names), {
+    var list = UTF8ToString(names).split('/');
+    var dir = UTF8ToString(folder);
+    var decoded = Module.vantrelPictures = {
+        pictures: [], pending: list.length, usable: typeof createImageBitmap == 'function'
+    };
+    if (!decoded.usable) return;
+    list.forEach(function(name, i) {
+        var finish = function(bitmap) {
+            decoded.pictures[i + 1] = bitmap;
+            decoded.pending--;
+        };
+        var bytes;
+        try {
+            bytes = FS.readFile(dir + '/' + name);
+        } catch (e) {
+            finish(null);
+            return;
+        }
+        createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+                          {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+            .then(finish, function() { finish(null); });
+    });
+});
+
+// 1 when the browser's decodes are all in, 0 while they are not, -1 when
+// the browser has none.
+EM_JS(int, browserDecodeState, (), {
+    var decoded = Module.vantrelPictures;
+    if (!decoded || !decoded.usable) return -1;
+    return decoded.pending == 0 ? 1 : 0;
+});
+// clang-format on
+
 }  // namespace
+
+void startBrowserDecodes(const Page& page) {
+    std::string names;
+    for (int p = 1; p < pictureCount; ++p)
+        names += std::string(p > 1 ? "/" : "") + pictureFile(static_cast<PictureId>(p));
+    decodeInBrowser(page.dataDir.c_str(), names.c_str());
+}
+
+bool browserDecodesDone() { return browserDecodeState() != 0; }
+
+AssetFacts takeBrowserPictures(Page& page) {
+    if (browserDecodeState() < 0) return loadPictures(page);
+    AssetFacts facts;
+    for (int p = 1; p < pictureCount; ++p) {
+        const PictureId picture = static_cast<PictureId>(p);
+        facts.of(picture) = page.screen.setPictureFromBrowser(picture);
+    }
+    return facts;
+}
 
 AssetFacts loadPictures(Page& page) {
     AssetFacts facts;

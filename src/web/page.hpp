@@ -22,8 +22,17 @@ struct Page {
 
 // Every picture decoded into its texture; what the rules need to know of
 // them (a picture that failed is 0 x 0), as the desktop and the headless
-// back-end find them.
+// back-end find them: with stb_image, as SFML decodes them too.
 AssetFacts loadPictures(Page& page);
+
+// The game as played decodes its pictures with the browser's own decoder
+// instead, off the page's thread and from the moment the page starts, so
+// the loading has little left to do. Started once; done when every picture
+// is decoded or has failed, and at once where the browser has no such
+// decoder (then the pictures are taken as loadPictures takes them).
+void startBrowserDecodes(const Page& page);
+bool browserDecodesDone();
+AssetFacts takeBrowserPictures(Page& page);
 
 // window.vantrel after each picture: the phase, the pictures shown so far,
 // the best score lines and whether the store has them.

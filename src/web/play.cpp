@@ -54,14 +54,21 @@ public:
         page_.speakers.feed();
         if (loadPending_) {
             // The stored scores must be in before the file is made.
-            if (!page_.store.ready()) return true;
-            assets_ = loadPictures(page_);
-            page_.speakers.open(page_.dataDir);
+            if (!page_.store.ready() || !browserDecodesDone()) return true;
+            assets_ = takeBrowserPictures(page_);
             page_.store.createIfMissing();
             loadPending_ = false;
             return true;
         }
-        if (!clock_.due(timeMs)) return true;
+        if (!clock_.due(timeMs)) {
+            // Spare refreshes: the speakers once the menu is up (the page's
+            // audio waits for the first press anyway), then glyphs for later.
+            if (game_.iteration >= 0 && !page_.speakers.opened())
+                page_.speakers.open(page_.dataDir);
+            else
+                page_.screen.warmUpLater();
+            return true;
+        }
         nowUs_ = static_cast<std::int64_t>((timeMs - startMs_) * 1000.0);
         const Sample s = sample(game_);
         step(game_, s, frame_);
@@ -90,6 +97,7 @@ EM_BOOL onAnimationFrame(double timeMs, void* user) {
 
 void startPlay(Page& page) {
     // Lives as long as the page: the browser keeps calling it.
+    startBrowserDecodes(page);
     auto* game = new PlayGame(page);
     emscripten_request_animation_frame_loop(onAnimationFrame, game);
 }

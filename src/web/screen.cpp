@@ -1,6 +1,7 @@
 // The browser's pictures. See screen.hpp.
 #include "screen.hpp"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #include <stb/stb_truetype.h>
 
@@ -86,6 +87,25 @@ std::vector<unsigned char> embolden(const std::vector<unsigned char>& in, int wi
     return out;
 }
 
+// The picture the page's decoder made (page.cpp) into the texture, as it
+// is: decoded without premultiplying or colour conversion, so every pixel
+// is the file's own, as stb_image gives it.
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
+EM_JS(int, uploadBrowserPicture, (int picture, int texture, int* size), {
+    var decoded = Module.vantrelPictures;
+    var bitmap = decoded && decoded.pictures[picture];
+    if (!bitmap) return 0;
+    GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
+    HEAP32[size >> 2] = bitmap.width;
+    HEAP32[(size >> 2) + 1] = bitmap.height;
+    bitmap.close();
+    decoded.pictures[picture] = null;
+    return 1;
+});
+// clang-format on
+
 }  // namespace
 
 bool Screen::open(const char* selector) {
@@ -169,21 +189,38 @@ void Screen::loadFont(const std::string& path) {
         std::fprintf(stderr, "vantrel: %s is no font that can be read\n", path.c_str());
 }
 
-void Screen::setPicture(PictureId picture, int width, int height, const std::uint8_t* rgba) {
-    Texture& texture = pictures_[static_cast<int>(picture)];
-    if (!context_ || width <= 0 || height <= 0) return;
-    if (!texture.id) glGenTextures(1, &texture.id);
-    glBindTexture(GL_TEXTURE_2D, texture.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+void Screen::unfiltered() {
     // Unfiltered, as every texture of the desktop game: the craft is
     // scaled three times and must stay crisp.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    batchTexture_ = nullptr;
+}
+
+void Screen::setPicture(PictureId picture, int width, int height, const std::uint8_t* rgba) {
+    Texture& texture = pictures_[static_cast<int>(picture)];
+    if (!context_ || width <= 0 || height <= 0) return;
+    if (!texture.id) glGenTextures(1, &texture.id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    unfiltered();
     texture.width = width;
     texture.height = height;
-    batchTexture_ = nullptr;
+}
+
+PictureSize Screen::setPictureFromBrowser(PictureId picture) {
+    Texture& texture = pictures_[static_cast<int>(picture)];
+    if (!context_) return {};
+    if (!texture.id) glGenTextures(1, &texture.id);
+    int size[2] = {0, 0};
+    if (!uploadBrowserPicture(static_cast<int>(picture), static_cast<int>(texture.id), size))
+        return {};
+    unfiltered();
+    texture.width = size[0];
+    texture.height = size[1];
+    return {size[0], size[1]};
 }
 
 const Screen::Glyph& Screen::glyph(unsigned size, bool bold, unsigned char c) {
@@ -258,10 +295,31 @@ const Screen::Glyph& Screen::glyph(unsigned size, bool bold, unsigned char c) {
 }
 
 void Screen::warmUp(const GameState& game) {
-    for (const auto& [text, string] : everyTextString(game)) {
-        glyph(text->size, text->bold, ' ');
-        for (char c : string) glyph(text->size, text->bold, static_cast<unsigned char>(c));
+    for (const auto& [text, string] : everyTextString(game))
+        later_.push_back({text->size, text->bold, string});
+    if (!context_) return;
+    Frame all;
+    all.draws.push_back({"warmUp", nullptr, 0, 0});
+    for (int p = 1; p < pictureCount; ++p) {
+        Sprite sprite;
+        sprite.setPicture(static_cast<PictureId>(p), {pictures_[p].width, pictures_[p].height});
+        all.sprites.push_back(sprite);
     }
+    all.draws.back().spriteCount = static_cast<std::uint16_t>(all.sprites.size());
+    for (const auto& [name, text] : namedTexts(game)) all.draws.push_back({name, text, 0, 0});
+    draw(all);
+    Frame loading;
+    loading.draws.push_back({"loadingText", &game.loadingText, 0, 0});
+    draw(loading);
+}
+
+bool Screen::warmUpLater() {
+    if (later_.empty()) return false;
+    const LaterString& next = later_.back();
+    glyph(next.size, next.bold, ' ');
+    for (char c : next.string) glyph(next.size, next.bold, static_cast<unsigned char>(c));
+    later_.pop_back();
+    return !later_.empty();
 }
 
 bool Screen::fitCanvas() {

@@ -23,8 +23,18 @@ public:
     void loadFont(const std::string& path);
     // A picture into its texture (none when it failed to load).
     void setPicture(PictureId picture, int width, int height, const std::uint8_t* rgba);
-    // Every glyph the texts can show, rendered ahead of their first use.
+    // The picture the browser's own decoder made of the file (see page.hpp)
+    // into its texture; its size, 0 x 0 when the file could not be decoded.
+    PictureSize setPictureFromBrowser(PictureId picture);
+    // Start-up, while "Loading..." shows: every picture and every text as
+    // it stands drawn once, unseen, so that their glyphs are rendered and a
+    // software renderer takes the textures in now rather than in the
+    // menu's first frame; then "Loading..." again.
     void warmUp(const GameState& game);
+    // The glyphs of the strings the texts take later (the settings' values,
+    // the other difficulties, the digits), one string at a time in the
+    // refreshes that run no step; true while some are left.
+    bool warmUpLater();
 
     // Sizes the canvas's drawing buffer to its place on the page (device
     // pixels); true when that changed, and so emptied the canvas.
@@ -47,6 +57,7 @@ private:
     };
 
     const Glyph& glyph(unsigned size, bool bold, unsigned char c);
+    void unfiltered();
     void quad(const Texture& texture, const Vertex (&corners)[4]);
     void flush();
     void drawSprite(const Sprite& sprite);
@@ -65,6 +76,12 @@ private:
     Texture atlas_;
     int atlasX_ = 1, atlasY_ = 1, shelfHeight_ = 0;
     std::map<unsigned, Glyph> glyphs_;  // by size, boldness and character
+    struct LaterString {
+        unsigned size;
+        bool bold;
+        std::string string;
+    };
+    std::vector<LaterString> later_;
 
     const Texture* batchTexture_ = nullptr;
     std::vector<Vertex> batch_;

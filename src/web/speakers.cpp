@@ -57,6 +57,7 @@ Speakers::~Speakers() {
 }
 
 void Speakers::open(const std::string& dataDir) {
+    opened_ = true;
     device_ = alcOpenDevice(nullptr);
     if (device_) context_ = alcCreateContext(device_, nullptr);
     if (!context_ || !alcMakeContextCurrent(context_)) {
@@ -66,6 +67,8 @@ void Speakers::open(const std::string& dataDir) {
     }
     alGenSources(1, &music_);
     alGenBuffers(4, musicBuffers_);
+    // The volumes the settings gave before the speakers were there.
+    alSourcef(music_, AL_GAIN, musicVolume_ / 100.0f);
     musicBytes_ = fileBytes(assetPath(dataDir, "background.ogg"));
     int error = 0;
     if (!musicBytes_.empty())
@@ -76,26 +79,28 @@ void Speakers::open(const std::string& dataDir) {
         const stb_vorbis_info info = stb_vorbis_get_info(musicDecoder_);
         musicChannels_ = info.channels;
         musicRate_ = static_cast<int>(info.sample_rate);
-        int queued = 0;
-        for (ALuint buffer : musicBuffers_)
-            if (fill(buffer)) {
-                alSourceQueueBuffers(music_, 1, &buffer);
-                ++queued;
-            }
-        musicOpen_ = queued > 0;
-        if (musicOpen_) alSourcePlay(music_);
+        // One buffer to start with; the refreshes queue the others.
+        if (fill(musicBuffers_[0])) {
+            alSourceQueueBuffers(music_, 1, &musicBuffers_[0]);
+            musicQueued_ = 1;
+            musicOpen_ = true;
+            alSourcePlay(music_);
+        }
     }
-
-    const char* files[3] = {"sfx_flip.ogg", "sfx_point.ogg", "sfx_hit.ogg"};
+    dataDir_ = dataDir;
     alGenSources(3, effects_);
     alGenBuffers(3, effectBuffers_);
-    for (int i = 0; i < 3; ++i) {
-        const DecodedSound sound = decodeSound(assetPath(dataDir, files[i]));
-        if (sound.samples.empty()) continue;
-        alBufferData(effectBuffers_[i], formatOf(sound.channels), sound.samples.data(),
-                     static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), sound.rate);
-        alSourcei(effects_[i], AL_BUFFER, static_cast<ALint>(effectBuffers_[i]));
-    }
+}
+
+void Speakers::decodeEffect(int i) {
+    static const char* files[3] = {"sfx_flip.ogg", "sfx_point.ogg", "sfx_hit.ogg"};
+    effectDecoded_[i] = true;
+    const DecodedSound sound = decodeSound(assetPath(dataDir_, files[i]));
+    if (sound.samples.empty()) return;
+    alBufferData(effectBuffers_[i], formatOf(sound.channels), sound.samples.data(),
+                 static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), sound.rate);
+    alSourcei(effects_[i], AL_BUFFER, static_cast<ALint>(effectBuffers_[i]));
+    alSourcef(effects_[i], AL_GAIN, sfxVolume_ / 100.0f);
 }
 
 bool Speakers::fill(ALuint buffer) {
@@ -121,7 +126,18 @@ bool Speakers::fill(ALuint buffer) {
 }
 
 void Speakers::feed() {
-    if (!context_ || !musicOpen_) return;
+    if (!context_) return;
+    for (int i = 0; i < 3; ++i)
+        if (!effectDecoded_[i]) {
+            decodeEffect(i);
+            return;
+        }
+    if (!musicOpen_) return;
+    if (musicQueued_ < 4) {
+        if (fill(musicBuffers_[musicQueued_]))
+            alSourceQueueBuffers(music_, 1, &musicBuffers_[musicQueued_]);
+        ++musicQueued_;
+    }
     ALint processed = 0;
     alGetSourcei(music_, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
@@ -136,20 +152,19 @@ void Speakers::feed() {
 }
 
 void Speakers::play(const Frame& frame) {
-    if (!context_) return;
     // The volumes the settings give, put on when they change; a new volume
     // takes effect at once, on a sounding effect too.
-    if (frame.sfxVolume != sfxVolume_) {
-        sfxVolume_ = frame.sfxVolume;
+    const bool sfxChanged = frame.sfxVolume != sfxVolume_;
+    const bool musicChanged = frame.musicVolume != musicVolume_;
+    sfxVolume_ = frame.sfxVolume;
+    musicVolume_ = frame.musicVolume;
+    if (!context_) return;
+    if (sfxChanged)
         for (ALuint effect : effects_) alSourcef(effect, AL_GAIN, sfxVolume_ / 100.0f);
-    }
-    if (frame.musicVolume != musicVolume_) {
-        musicVolume_ = frame.musicVolume;
-        alSourcef(music_, AL_GAIN, musicVolume_ / 100.0f);
-    }
+    if (musicChanged) alSourcef(music_, AL_GAIN, musicVolume_ / 100.0f);
     for (Effect effect : frame.sounds) {
         const int i = effect == Effect::flip ? 0 : effect == Effect::point ? 1 : 2;
-        if (!effectBuffers_[i]) continue;
+        if (!effectDecoded_[i]) decodeEffect(i);
         // From the start again when it still sounds, as SFML's sounds do.
         alSourceRewind(effects_[i]);
         alSourcePlay(effects_[i]);

@@ -24,7 +24,8 @@ public:
     Speakers& operator=(const Speakers&) = delete;
     ~Speakers();
 
-    // The output, the music (started, looping) and the effects.
+    // The output, the music (started, looping) and the effects. The game
+    // as played opens them at its first spare refresh after the loading.
     void open(const std::string& dataDir);
     // The step's volumes and effects.
     void play(const Frame& frame);
@@ -33,21 +34,27 @@ public:
     // A press lets the page's audio start; called from inside the press's event.
     void allowAudio();
 
+    bool opened() const { return opened_; }
     bool available() const { return context_ != nullptr; }
     bool musicPlaying() const;
 
 private:
     bool fill(ALuint buffer);
+    void decodeEffect(int i);
 
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     ALuint effects_[3] = {0, 0, 0};  // flip, point, hit: one voice each, as on the desktop
     ALuint effectBuffers_[3] = {0, 0, 0};
+    bool effectDecoded_[3] = {false, false, false};
+    std::string dataDir_;
+    int musicQueued_ = 0;
     ALuint music_ = 0;
     ALuint musicBuffers_[4] = {0, 0, 0, 0};
     std::string musicBytes_;
     stb_vorbis* musicDecoder_ = nullptr;
     int musicChannels_ = 0, musicRate_ = 0;
     bool musicOpen_ = false;
+    bool opened_ = false;
     float sfxVolume_ = 100.0f, musicVolume_ = 100.0f;
 };

@@ -1,0 +1,131 @@
+// The web build's figures (scripts/web-bench.sh), printed against their
+// goals; nothing here is a test. Each load is a fresh browser context, so
+// nothing comes from a cache.
+//
+//   transfer size   every response of a load of the page, as served with
+//                   gzip (bodies and headers)
+//   menu time       navigation to the first animation frame after the
+//                   menu's first picture was drawn (the picture is on the
+//                   screen by then), the median of several loads
+//   steps/s         the game's pictures per second of display time on a
+//                   simulated display of 60, 120 and 144 Hz (its refreshes
+//                   wander by up to half a millisecond), over 20 s of the
+//                   menu; the most pictures one refresh ever showed; the
+//                   pictures in the first refresh after a 3 s stall
+import { launchBrowser, startServer, waitForState } from './harness.mjs';
+
+const loads = Number(process.env.VANTREL_BENCH_LOADS || 7);
+const { server, address } = await startServer();
+const browser = await launchBrowser();
+const rows = [];
+const row = (figure, measured, goal, met) => rows.push({ figure, measured, goal, met: met ? 'yes' : 'NO' });
+
+async function fresh(init, arg) {
+  const context = await browser.newContext({ viewport: { width: 1920, height: 1108 } });
+  if (init) await context.addInitScript(init, arg);
+  return { context, page: await context.newPage() };
+}
+
+// Transfer size.
+{
+  const { context, page } = await fresh();
+  const sizes = [];
+  page.on('requestfinished', async (request) => {
+    const s = await request.sizes();
+    sizes.push([new URL(request.url()).pathname, s.responseBodySize + s.responseHeadersSize]);
+  });
+  await page.goto(`${address}index.html`);
+  await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 30);
+  const total = sizes.reduce((sum, [, n]) => sum + n, 0);
+  for (const [path, n] of sizes) console.log(`  ${path.padEnd(16)} ${(n / 1024).toFixed(1).padStart(8)} KiB`);
+  row('transfer size with gzip', `${(total / 1e6).toFixed(3)} MB (${total} bytes)`, '<= 2.5 MB', total <= 2.5e6);
+  await context.close();
+}
+
+// Time to the menu's first picture.
+{
+  const times = [];
+  for (let i = 0; i < loads; i++) {
+    const { context, page } = await fresh();
+    await page.goto(`${address}index.html`);
+    const state = await waitForState(page, (s) => s.menuShownMs != null);
+    times.push(state.menuShownMs);
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  const median = times[times.length >> 1];
+  console.log(`  menu times (ms): ${times.map((t) => t.toFixed(0)).join(' ')}`);
+  row('navigation to the menu\'s first picture', `${(median / 1000).toFixed(3)} s (median of ${loads})`, '<= 1.5 s', median <= 1500);
+}
+
+// A display of `hz` simulated in the page: requestAnimationFrame answered
+// on a clock of its own, as fast as the page can take it.
+function simulatedDisplay(hz) {
+  const period = 1000 / hz;
+  let queue = [];
+  let seed = 12345;
+  const wander = () => {
+    seed = (seed * 16807) % 2147483647;
+    return seed / 2147483647 - 0.5;
+  };
+  const display = window.display = { now: 0, refreshes: 0, mostPerRefresh: 0, stallUntil: 0, afterStall: null };
+  window.requestAnimationFrame = (callback) => queue.push(callback);
+  window.cancelAnimationFrame = () => {};
+  const pictures = () => (window.vantrel ? window.vantrel.pictures : 0);
+  const refresh = () => {
+    display.now += period;
+    if (display.now >= display.stallUntil) {
+      const before = pictures();
+      const callbacks = queue;
+      queue = [];
+      for (const callback of callbacks) callback(display.now + wander());
+      const shown = pictures() - before;
+      display.refreshes++;
+      if (window.vantrel && window.vantrel.phase === 'menu')
+        display.mostPerRefresh = Math.max(display.mostPerRefresh, shown);
+      if (display.afterStall === -1) display.afterStall = shown;
+    }
+    setTimeout(refresh, 0);
+  };
+  setTimeout(refresh, 0);
+}
+
+for (const hz of [60, 120, 144]) {
+  const { context, page } = await fresh(simulatedDisplay, hz);
+  await page.goto(`${address}index.html`);
+  await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 60);
+  const start = await page.evaluate(() => [window.display.now, window.vantrel.pictures]);
+  await page.waitForFunction((t) => window.display.now >= t, start[0] + 20000, { timeout: 600000, polling: 50 });
+  const end = await page.evaluate(() => [window.display.now, window.vantrel.pictures, window.display.mostPerRefresh]);
+  const rate = ((end[1] - start[1]) * 1000) / (end[0] - start[0]);
+  // A stall: no refresh for 3 s of display time (a hidden tab), then on.
+  await page.evaluate(() => {
+    window.display.stallUntil = window.display.now + 3000;
+    window.display.afterStall = -1;
+  });
+  await page.waitForFunction(() => window.display.afterStall !== -1 && window.display.afterStall !== null, null, { timeout: 600000 });
+  const afterStall = await page.evaluate(() => window.display.afterStall);
+  row(`steps per second, ${hz} Hz display`, `${rate.toFixed(2)} (most in one refresh: ${end[2]}; after a 3 s stall: ${afterStall})`,
+    '60.0', Math.abs(rate - 60) < 0.05 && end[2] <= 1 && afterStall <= 1);
+  await context.close();
+}
+
+// The headless browser's own display, on the real clock, for reference.
+{
+  const { context, page } = await fresh();
+  await page.goto(`${address}index.html`);
+  await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 60);
+  const start = await page.evaluate(() => [performance.now(), window.vantrel.pictures]);
+  await page.waitForTimeout(10000);
+  const end = await page.evaluate(() => [performance.now(), window.vantrel.pictures]);
+  const rate = ((end[1] - start[1]) * 1000) / (end[0] - start[0]);
+  console.log(`  headless Chromium's own display, real clock, 10 s of the menu: ${rate.toFixed(2)} steps per second`);
+  await context.close();
+}
+
+await browser.close();
+server.close();
+console.log('');
+console.log('| figure | measured | goal | met |');
+console.log('|---|---|---|---|');
+for (const r of rows) console.log(`| ${r.figure} | ${r.measured} | ${r.goal} | ${r.met} |`);
