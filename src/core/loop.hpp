@@ -11,6 +11,7 @@
 //            the picture's hold (the pause after a death).
 #pragma once
 
+#include "recording.hpp"
 #include "shell.hpp"
 
 class Backend {
@@ -18,14 +19,30 @@ public:
     virtual ~Backend() = default;
     virtual Sample sample(const GameState& game) = 0;
     virtual void present(const GameState& game, const Frame& frame) = 0;
+    // Whether to go on; a back-end that plays a recording stops at its end.
+    virtual bool goOn(const GameState& game) { return running(game); }
 };
 
-// Runs the game until the window has closed.
-inline void runGame(GameState& game, Backend& backend) {
+// Whoever keeps the session (a recording of it, the best run): told of every
+// step with what it read, after the back-end has shown it.
+class StepWatcher {
+public:
+    virtual ~StepWatcher() = default;
+    virtual void beforeStep(const GameState&) {}
+    virtual void afterStep(const StepReads& reads, const Sample& sample, const GameState& after,
+                           const Frame& frame) = 0;
+};
+
+// Runs the game until the window has closed (or the back-end stops it).
+inline void runGame(GameState& game, Backend& backend,
+                    std::initializer_list<StepWatcher*> watchers = {}) {
     Frame frame;
-    while (running(game)) {
+    while (backend.goOn(game)) {
         const Sample sample = backend.sample(game);
+        const StepReads reads = stepReads(game);
+        for (StepWatcher* watcher : watchers) watcher->beforeStep(game);
         step(game, sample, frame);
         backend.present(game, frame);
+        for (StepWatcher* watcher : watchers) watcher->afterStep(reads, sample, game, frame);
     }
 }

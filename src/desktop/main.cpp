@@ -5,6 +5,7 @@
 #include <SFML/Window.hpp>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop.hpp"
@@ -14,6 +15,7 @@
 #include "pacer.hpp"
 #include "places.hpp"
 #include "scorefile.hpp"
+#include "sessions.hpp"
 
 namespace {
 
@@ -103,6 +105,55 @@ private:
     FramePacer pacer_;
 };
 
+// A recording shown in the window at its real speed: its samples in place
+// of the machine's, nothing stored, each step held to its check. Escape or
+// the window's close request leaves.
+class Watching final : public Backend {
+public:
+    Watching(Desktop& desktop, const Recording& recording)
+        : desktop_(desktop), playback_(recording) {
+        pacer_.start(framesPerSecond);
+        // A recording that starts later than start-up (a best run) finds
+        // the pictures still to be loaded.
+        const GameState& start = recording.start();
+        if (start.stage != Stage::loading && start.stage != Stage::loaded) {
+            loadAssets(desktop_);
+            warmUp(desktop_, start);
+        }
+    }
+
+    bool goOn(const GameState& game) override {
+        return running(game) && !playback_.done() && !left_ && !disagreed_;
+    }
+    Sample sample(const GameState&) override {
+        if (desktop_.window.isOpen() && closeRequested(desktop_.window)) left_ = true;
+        return playback_.sample();
+    }
+    void present(const GameState& game, const Frame& frame) override {
+        const std::int64_t picture = playback_.picture();
+        if (!playback_.check(game)) {
+            std::cerr << "vantrel: " << disagreement(picture) << "\n";
+            disagreed_ = true;
+            return;
+        }
+        if (game.iteration < 0 && !frame.loadAssets) warmUp(desktop_, game);
+        if (!frame.windowOpen && desktop_.window.isOpen()) desktop_.window.close();
+        drawFrame(desktop_, frame);
+        playFrame(desktop_, frame);
+        displayWhenDue(desktop_.window, pacer_);
+        if (frame.loadAssets) loadAssets(desktop_);
+        if (frame.holdUs > 0) pacer_.sleep(sf::microseconds(frame.holdUs));
+    }
+    bool disagreed() const { return disagreed_; }
+
+private:
+    Desktop& desktop_;
+    Playback playback_;
+    FramePacer pacer_;
+    bool left_ = false;
+    bool disagreed_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +182,31 @@ int main(int argc, char** argv) {
     // clean as a closed window's.
     endWhenTheDisplayGoes("vantrel", 0);
 
+    // A recording to watch is read whole, and refused, before anything shows.
+    std::optional<Recording> recording;
+    if (!options.watch.empty()) {
+        std::string problem;
+        recording = readRecording(options.watch, problem);
+        if (!recording) {
+            std::cerr << "vantrel: " << options.watch << ": " << problem << "\n";
+            return 2;
+        }
+    }
+
     const Places places = settlePlaces("vantrel");
+
+    // The recording is made before the window, so a file that cannot be
+    // written is refused as a bad argument is.
+    auto game = std::make_unique<GameState>();
+    std::unique_ptr<SessionRecorder> recorder;
+    if (!options.recordTo.empty()) {
+        recorder = std::make_unique<SessionRecorder>(options.recordTo, *game, VANTREL_VERSION);
+        if (!recorder->ok()) {
+            std::cerr << "vantrel: cannot record to " << options.recordTo << ": "
+                      << recorder->problem() << "\n";
+            return 2;
+        }
+    }
 
     // On the heap: the game's objects are many, and the stack is no place
     // for a few hundred kilobytes of them.
@@ -143,8 +218,22 @@ int main(int argc, char** argv) {
     openWindow(*desktop);
     // The loading screen's text needs its font before anything else.
     loadFont(*desktop);
-    auto game = std::make_unique<GameState>();
+
+    if (recording) {
+        // Watching writes no score and no recording.
+        *game = recording->start();
+        Watching backend(*desktop, *recording);
+        runGame(*game, backend);
+        if (backend.disagreed()) return 3;
+        return 0;
+    }
+
     DesktopGame backend(*desktop, places.scoreFile);
-    runGame(*game, backend);
+    BestRunKeeper bestRuns(places.scoreFile, VANTREL_VERSION);
+    if (recorder)
+        runGame(*game, backend, {&bestRuns, recorder.get()});
+    else
+        runGame(*game, backend, {&bestRuns});
+    if (recorder) recorder->close(*game);
     return 0;
 }

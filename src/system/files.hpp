@@ -55,6 +55,11 @@ int linkCount(const OpenFile& file);
 // with the file untouched, when that cannot be done.
 bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes);
 
+// A file written whole: a new file beside `path`, flushed, then renamed
+// over it, so `path` holds either what it held or all of `bytes`. False
+// when that could not be done.
+bool writeWholeFile(const std::string& path, const std::string& bytes);
+
 // Waits for, and holds until the object goes, a lock on the open file that
 // every other instance of the game honours; a file system without locks
 // gives none, and the game goes on without.

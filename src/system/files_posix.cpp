@@ -152,6 +152,29 @@ bool replaceWhole(const std::string& path, const OpenFile& old, const std::strin
     return true;
 }
 
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    const std::string fresh = path + ".new";
+    const int fd =
+        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool whole = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!whole || !closed || ::rename(fresh.c_str(), path.c_str()) != 0) {
+        const int kept = errno;
+        ::unlink(fresh.c_str());
+        errno = kept;
+        return false;
+    }
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 FileLock::FileLock(const OpenFile& file) : fd_(file.fd()) {
     while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }

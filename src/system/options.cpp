@@ -46,22 +46,36 @@ Options parseOptions(int argc, const char* const* argv) {
                 return options;
             }
             options.windowed = true;
+        } else if ((arg == "--record" || arg == "--watch") && i + 1 < argc && argv[i + 1][0]) {
+            (arg == "--record" ? options.recordTo : options.watch) = argv[++i];
+        } else if (arg == "--record" || arg == "--watch") {
+            options.action = Options::Action::refuse;
+            options.problem = arg + " needs a file";
+            return options;
         } else {
             options.action = Options::Action::refuse;
             options.problem = "unknown argument \"" + arg + "\"";
             return options;
         }
     }
+    if (!options.recordTo.empty() && !options.watch.empty()) {
+        options.action = Options::Action::refuse;
+        options.problem = "--record and --watch cannot go together";
+    }
     return options;
 }
 
 std::string usageText() {
-    return "usage: vantrel [--window | --window=WIDTHxHEIGHT] [--help] [--version]\n"
+    return "usage: vantrel [--window | --window=WIDTHxHEIGHT] [--record FILE | --watch FILE]\n"
+           "               [--help] [--version]\n"
            "\n"
            "A one-button arcade game: steer your craft through the gaps in the bars.\n"
            "\n"
            "  --window                play in a 1280x720 window instead of full screen\n"
            "  --window=WIDTHxHEIGHT   play in a window of that size\n"
+           "  --record FILE           write the session to FILE as it is played\n"
+           "  --watch FILE            show a recording (a best run: best-run-*.vrec beside\n"
+           "                          the best scores) at its real speed; Escape leaves\n"
            "  --help                  print this help and quit\n"
            "  --version               print the version and quit\n"
            "\n"

@@ -11,7 +11,9 @@ struct Options {
     Action action = Action::play;
     bool windowed = false;
     unsigned int width = 1920, height = 1080;
-    std::string problem;  // for `refuse`: what was wrong, naming the argument
+    std::string problem;   // for `refuse`: what was wrong, naming the argument
+    std::string recordTo;  // --record FILE: the session written there as it is played
+    std::string watch;     // --watch FILE: a recording shown instead of a game
 };
 
 Options parseOptions(int argc, const char* const* argv);

@@ -31,6 +31,7 @@
 #include "places.hpp"
 #include "replay_backend.hpp"
 #include "script.hpp"
+#include "sessions.hpp"
 
 namespace {
 
@@ -92,8 +93,23 @@ int main(int argc, char** argv) {
     if (scriptPath.empty()) return usage("no script given");
     if (shots.empty() != shotsDir.empty()) return usage("--shots and --shot go together");
 
-    replay::Script script;
+    // A recording in place of a script is played and checked.
+    std::optional<Recording> recording;
     {
+        std::ifstream file(scriptPath, std::ios::binary);
+        std::string head(8, '\0');
+        if (scriptPath != "-" && file && file.read(head.data(), 8) && looksLikeRecording(head)) {
+            file.seekg(0);
+            std::string problem;
+            recording = readRecording(scriptPath, problem);
+            if (!recording) {
+                std::cerr << "vantrel-replay: " << scriptPath << ": " << problem << "\n";
+                return 2;
+            }
+        }
+    }
+    replay::Script script;
+    if (!recording) {
         std::ifstream file;
         std::istream* in = &std::cin;
         if (scriptPath != "-") {
@@ -114,6 +130,7 @@ int main(int argc, char** argv) {
 
     replay::Settings settings;
     settings.script = &script;
+    if (recording) settings.recording = &*recording;
     settings.clock = clock;
     settings.output = window || !shots.empty() || clock != replay::Clock::virtualTime
                           ? replay::Output::window
@@ -138,8 +155,13 @@ int main(int argc, char** argv) {
         replay::ReplayBackend backend(settings);
         backend.traceTo(stdout);
         if (!shots.empty()) backend.shootInto(shotsDir, shots);
-        auto game = std::make_unique<GameState>();
+        auto game = std::make_unique<GameState>(recording ? recording->start() : GameState());
         runGame(*game, backend);
+        std::fflush(stdout);
+        if (backend.disagreedAt()) {
+            std::cerr << "vantrel-replay: " << disagreement(*backend.disagreedAt()) << "\n";
+            status = 3;
+        }
     }
     std::fflush(stdout);
     return status;

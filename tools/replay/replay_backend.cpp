@@ -33,6 +33,14 @@ Keys keysOf(std::uint16_t keys) {
 
 ReplayBackend::ReplayBackend(Settings settings)
     : settings_(std::move(settings)), scores_(settings_.scoreFile) {
+    if (settings_.recording) {
+        playback_.emplace(*settings_.recording);
+        // A recording from start-up loads the assets at its first picture;
+        // one that starts later (a best run) finds them loaded.
+        const Stage first = settings_.recording->start().stage;
+        musicHeard_ = musicWouldPlay(settings_.dataDir);
+        info_.audioAvailable = first != Stage::loading;
+    }
     if (settings_.output == Output::window) {
         desktop_ = std::make_unique<Desktop>(settings_.dataDir);
         openWindow(*desktop_);
@@ -63,7 +71,17 @@ std::int64_t ReplayBackend::now() {
     return realClock_.getElapsedTime().asMicroseconds();
 }
 
+bool ReplayBackend::goOn(const GameState& game) {
+    if (playback_) return running(game) && !playback_->done() && !disagreedAt_;
+    return running(game);
+}
+
 Sample ReplayBackend::sample(const GameState& game) {
+    if (playback_) {
+        const Sample s = playback_->sample();
+        nowUs_ = s.nowUs;
+        return s;
+    }
     Sample s;
     if (readsEvents(game)) {
         // The window's own events are drained and dropped: only the script speaks.
@@ -87,7 +105,14 @@ Sample ReplayBackend::sample(const GameState& game) {
 }
 
 void ReplayBackend::present(const GameState& game, const Frame& frame) {
-    if (frame.storeScores) scores_.store(frame.scoreLines);
+    if (playback_) {
+        const std::int64_t picture = playback_->picture();
+        if (!playback_->check(game)) {
+            disagreedAt_ = picture;
+            return;
+        }
+    }
+    if (frame.storeScores && !playback_) scores_.store(frame.scoreLines);
     if (desktop_) {
         if (!frame.windowOpen && desktop_->window.isOpen()) {
             scores_.close();
@@ -130,7 +155,9 @@ void ReplayBackend::present(const GameState& game, const Frame& frame) {
             info_.audioAvailable = true;
             musicHeard_ = musicWouldPlay(settings_.dataDir);
         }
-        scores_.open();
+        // A recording brings its own facts and reads, and makes no file.
+        if (playback_) assets_.reset();
+        if (!playback_) scores_.open();
     }
     if (frame.holdUs > 0) {
         if (settings_.clock == Clock::virtualTime)

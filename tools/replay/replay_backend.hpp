@@ -39,6 +39,9 @@ struct Settings {
     Output output = Output::headless;
     std::string dataDir = "data";
     std::string scoreFile = "data/score.save";
+    // A recording to play in place of a script: its samples, its score-file
+    // reads and its assets' facts; nothing is stored, every step is checked.
+    const Recording* recording = nullptr;
 };
 
 class ReplayBackend : public Backend {
@@ -59,6 +62,9 @@ public:
 
     Sample sample(const GameState& game) override;
     void present(const GameState& game, const Frame& frame) override;
+    bool goOn(const GameState& game) override;
+    // The picture at which a recording and the game parted, if they did.
+    std::optional<std::int64_t> disagreedAt() const { return disagreedAt_; }
 
 protected:
     // The keys held in the frame about to run, as a script's key set, asked
@@ -80,6 +86,8 @@ private:
     ScoreStore scores_;
     std::optional<AssetFacts> assets_;
     bool musicHeard_ = false;  // headless: the music file decodes
+    std::optional<Playback> playback_;
+    std::optional<std::int64_t> disagreedAt_;
 
     std::int64_t now();
     void saveShot();

@@ -1,0 +1,471 @@
+// Recordings. See recording.hpp and docs/recording.md.
+#include "recording.hpp"
+
+#include <cstring>
+
+#include "shell.hpp"
+
+namespace {
+
+const char magic[8] = {'V', 'N', 'T', 'R', 'L', 'R', 'E', 'C'};
+
+// ---------------------------------------------------------------- bytes
+
+class Out {
+public:
+    std::string bytes;
+
+    void u8(std::uint8_t v) { bytes += static_cast<char>(v); }
+    void u16(std::uint16_t v) { fixed(v, 2); }
+    void u64(std::uint64_t v) { fixed(v, 8); }
+    void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
+    void i32(std::int32_t v) { fixed(static_cast<std::uint32_t>(v), 4); }
+    void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
+    void flag(bool v) { u8(v ? 1 : 0); }
+    void f32(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        fixed(bits, 4);
+    }
+    void varint(std::uint64_t v) {
+        while (v >= 0x80) {
+            u8(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        u8(static_cast<std::uint8_t>(v));
+    }
+    void signedVarint(std::int64_t v) {
+        varint((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+    }
+    void text(const std::string& s) {
+        varint(s.size());
+        bytes += s;
+    }
+
+private:
+    void fixed(std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+};
+
+class In {
+public:
+    explicit In(const std::string& b, std::size_t at = 0) : bytes_(b), at_(at) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return at_ >= bytes_.size(); }
+    std::size_t at() const { return at_; }
+
+    std::uint8_t u8() {
+        if (at_ >= bytes_.size()) {
+            ok_ = false;
+            return 0;
+        }
+        return static_cast<std::uint8_t>(bytes_[at_++]);
+    }
+    std::uint16_t u16() { return static_cast<std::uint16_t>(fixed(2)); }
+    std::uint64_t u64() { return fixed(8); }
+    std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
+    std::int32_t i32() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(fixed(4))); }
+    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+    bool flag() {
+        const std::uint8_t v = u8();
+        if (v > 1) ok_ = false;
+        return v == 1;
+    }
+    float f32() {
+        const auto bits = static_cast<std::uint32_t>(fixed(4));
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    std::uint64_t varint() {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const std::uint8_t b = u8();
+            v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        ok_ = false;
+        return 0;
+    }
+    std::int64_t signedVarint() {
+        const std::uint64_t v = varint();
+        return static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1));
+    }
+    std::string text() {
+        const std::uint64_t n = varint();
+        if (!ok_ || n > bytes_.size() - at_) {
+            ok_ = false;
+            return {};
+        }
+        std::string s = bytes_.substr(at_, n);
+        at_ += n;
+        return s;
+    }
+    void fail() { ok_ = false; }
+
+private:
+    const std::string& bytes_;
+    std::size_t at_;
+    bool ok_ = true;
+
+    std::uint64_t fixed(int n) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(u8()) << (8 * i);
+        return v;
+    }
+};
+
+// ---------------------------------------------------------------- the state's parts
+
+// Each part is written and read by one function of the same shape, so the
+// two cannot drift apart: `io` is Out or In, and `field` moves one value.
+struct Writing {
+    Out& out;
+    void operator()(const std::uint8_t& v) { out.u8(v); }
+    void operator()(const bool& v) { out.flag(v); }
+    void operator()(const std::int16_t& v) { out.i16(v); }
+    void operator()(const std::int32_t& v) { out.i32(v); }
+    void operator()(const std::uint32_t& v) { out.i32(static_cast<std::int32_t>(v)); }
+    void operator()(const std::int64_t& v) { out.i64(v); }
+    void operator()(const float& v) { out.f32(v); }
+    void operator()(const std::string& v) { out.text(v); }
+    void operator()(const PictureId& v) { out.u8(static_cast<std::uint8_t>(v)); }
+    void operator()(const Stage& v) { out.u8(static_cast<std::uint8_t>(v)); }
+};
+
+struct Reading {
+    In& in;
+    void operator()(std::uint8_t& v) { v = in.u8(); }
+    void operator()(bool& v) { v = in.flag(); }
+    void operator()(std::int16_t& v) { v = in.i16(); }
+    void operator()(std::int32_t& v) { v = in.i32(); }
+    void operator()(std::uint32_t& v) { v = static_cast<std::uint32_t>(in.i32()); }
+    void operator()(std::int64_t& v) { v = in.i64(); }
+    void operator()(float& v) { v = in.f32(); }
+    void operator()(std::string& v) { v = in.text(); }
+    void operator()(PictureId& v) {
+        const std::uint8_t p = in.u8();
+        if (p >= pictureCount) in.fail();
+        v = static_cast<PictureId>(p);
+    }
+    void operator()(Stage& v) {
+        const std::uint8_t s = in.u8();
+        if (s > static_cast<std::uint8_t>(Stage::ended)) in.fail();
+        v = static_cast<Stage>(s);
+    }
+};
+
+template <typename Io, typename V>
+void each(Io& io, V& v) {
+    io(v);
+}
+template <typename Io, typename V, std::size_t N>
+void each(Io& io, V (&array)[N]) {
+    for (auto& v : array) each(io, v);
+}
+
+template <typename Io, typename R>
+void rect(Io& io, R& r) {
+    each(io, r.left), each(io, r.top), each(io, r.width), each(io, r.height);
+}
+template <typename Io, typename V>
+void vec(Io& io, V& v) {
+    each(io, v.x), each(io, v.y);
+}
+template <typename Io, typename S>
+void sprite(Io& io, S& s) {
+    each(io, s.picture), vec(io, s.position), vec(io, s.origin), vec(io, s.scale);
+    each(io, s.rotation), rect(io, s.rect);
+}
+template <typename Io, typename T>
+void text(Io& io, T& t) {
+    each(io, t.string), each(io, t.size);
+    each(io, t.color.r), each(io, t.color.g), each(io, t.color.b), each(io, t.color.a);
+    vec(io, t.position), each(io, t.bold);
+}
+template <typename Io, typename R>
+void random(Io& io, R& r) {
+    each(io, r.words), each(io, r.front), each(io, r.rear);
+}
+template <typename Io, typename F>
+void field(Io& io, F& f) {
+    each(io, f.scoredThisFrame), each(io, f.lastScore), random(io, f.random);
+    sprite(io, f.ground), each(io, f.rowCounted);
+    for (auto& s : f.leftBars) sprite(io, s);
+    for (auto& s : f.rightBars) sprite(io, s);
+    for (auto& r : f.barLooks) rect(io, r);
+    each(io, f.leftBase), each(io, f.rightShift), each(io, f.scrollSpeed);
+    each(io, f.swingAngle), each(io, f.swingRising), each(io, f.gapRoll), each(io, f.fallSpeed);
+    each(io, f.hammerX), each(io, f.hammerY);
+    for (auto* bounds :
+         {&f.leftBarBounds, &f.rightBarBounds, &f.leftHammerBounds, &f.rightHammerBounds})
+        for (auto& r : *bounds) rect(io, r);
+    for (auto& s : f.hammers) sprite(io, s);
+}
+
+// Every field of the state but the optional ones, in declaration order.
+template <typename Io, typename G>
+void plainParts(Io& io, G& g) {
+    each(io, g.scoreString), each(io, g.bestScoreLines), each(io, g.hintString);
+    each(io, g.driftSpeedCaps), each(io, g.score), each(io, g.bestScores), each(io, g.driftAccels);
+    for (auto* t : {&g.loadingText, &g.signatureText, &g.youDiedText, &g.newHighScoreText,
+                    &g.scoreText, &g.difficultyText})
+        text(io, *t);
+    for (auto& t : g.bestScoreTexts) text(io, t);
+    for (auto* t : {&g.hintText, &g.difficultyOptionText, &g.sfxOptionText, &g.musicOptionText,
+                    &g.settingsTitleText, &g.playText, &g.useSpaceText, &g.mouseButtonText,
+                    &g.arrowsHintText, &g.highscoresTitleText})
+        text(io, *t);
+    for (auto& t : g.bestScoreLabels) text(io, t);
+    sprite(io, g.backdropSprite), sprite(io, g.overlaySprite);
+    for (auto& r : g.craftFrames) rect(io, r);
+    sprite(io, g.craft);
+    for (auto& p : g.assets.pictures) each(io, p.width), each(io, p.height);
+    rect(io, g.craftBounds);
+    each(io, g.animClockStartUs), each(io, g.menuKeyClockStartUs);
+    each(io, g.animElapsedUs), each(io, g.menuKeyElapsedUs);
+    random(io, g.random);
+    each(io, g.waitingToStart), each(io, g.inMainMenu), each(io, g.pressLatch);
+    each(io, g.facingLeft), each(io, g.tilt), each(io, g.driftSpeed), each(io, g.difficulty);
+    each(io, g.difficultyChoice), each(io, g.selectedRow), each(io, g.sfxLevel);
+    each(io, g.musicLevel), each(io, g.bestScoresChanged);
+    each(io, g.musicStarted), each(io, g.sfxVolume), each(io, g.musicVolume);
+    each(io, g.stage), each(io, g.windowOpen), each(io, g.iteration);
+    each(io, g.inDeathSequence), each(io, g.craftImage);
+}
+
+// ---------------------------------------------------------------- samples
+
+enum Record : std::uint8_t { stepRecord = 'S', repeatRecord = 'R', endRecord = 'E' };
+
+enum Flag : std::uint8_t {
+    keysChanged = 0x01,    // the keys follow, as 16 bits
+    offBeat = 0x02,        // the time since the last step follows, as its distance from a frame
+    quitFlag = 0x04,       // the window's close request or Escape
+    scoreRead = 0x08,      // the step read the score file
+    scoreChanged = 0x10,   // ...and found other lines than the last read: they follow
+    assetsFollow = 0x20,   // start-up's facts of the assets follow
+    fullCheckFlag = 0x40,  // the whole 64-bit check follows
+};
+
+std::uint16_t keyBits(const Keys& k) {
+    return static_cast<std::uint16_t>(k.space | k.mouse << 1 | k.pad << 2 | k.enter << 3 |
+                                      k.backSpace << 4 | k.left << 5 | k.right << 6 | k.up << 7 |
+                                      k.down << 8);
+}
+
+Keys keysFromBits(std::uint16_t b) {
+    Keys k;
+    k.space = b & 1, k.mouse = b & 2, k.pad = b & 4, k.enter = b & 8, k.backSpace = b & 16;
+    k.left = b & 32, k.right = b & 64, k.up = b & 128, k.down = b & 256;
+    return k;
+}
+
+bool sameRead(const ScoreFileRead& a, const ScoreFileRead& b) {
+    for (int d = 0; d < 3; ++d)
+        if (a.lines[d] != b.lines[d]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string stateBytes(const GameState& game) {
+    Out out;
+    Writing w{out};
+    plainParts(w, game);
+    out.flag(game.newHighScore.has_value());
+    if (game.newHighScore) out.flag(*game.newHighScore);
+    out.flag(game.field.has_value());
+    if (game.field) field(w, *game.field);
+    return out.bytes;
+}
+
+std::optional<GameState> stateFromBytes(const std::string& bytes) {
+    In in(bytes);
+    Reading r{in};
+    GameState game;
+    plainParts(r, game);
+    if (in.flag()) game.newHighScore = in.flag();
+    if (in.flag()) {
+        game.field.emplace(0, GapRandom::seeded(), FieldPictures{});
+        field(r, *game.field);
+    }
+    if (!in.ok() || !in.atEnd()) return std::nullopt;
+    return game;
+}
+
+std::uint64_t stateChecksum(const GameState& game) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : stateBytes(game)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool looksLikeRecording(const std::string& bytes) {
+    return bytes.size() >= sizeof magic && std::memcmp(bytes.data(), magic, sizeof magic) == 0;
+}
+
+RecordingWriter::RecordingWriter(const GameState& start, const std::string& gameVersion) {
+    Out out;
+    out.bytes.assign(magic, sizeof magic);
+    out.u16(recordingFormat);
+    out.text(gameVersion);
+    out.text(stateBytes(start));
+    // The header's own check: a damaged header is refused before anything shows.
+    out.u64(stateChecksum(start) ^ out.bytes.size());
+    header_ = out.bytes;
+}
+
+StepReads stepReads(const GameState& game) {
+    return {readsEvents(game), readsScoreFile(game), game.stage == Stage::loaded};
+}
+
+std::string RecordingWriter::step(const StepReads& before, const Sample& sample,
+                                  const GameState& after) {
+    Out out;
+    std::uint8_t flags = 0;
+    const std::uint16_t keys = keyBits(sample.keys);
+    const bool firstStep = pictures_ == 0;
+    if (firstStep || keys != keyBits(lastKeys_)) flags |= keysChanged;
+    const std::int64_t dt = sample.nowUs - lastNowUs_;
+    if (firstStep || dt != frameTimeUs) flags |= offBeat;
+    if (before.events && sample.quit) flags |= quitFlag;
+    const bool reads = before.scoreFile;
+    if (reads) {
+        flags |= scoreRead;
+        if (!lastRead_ || !sameRead(*lastRead_, sample.scoreFile)) flags |= scoreChanged;
+    }
+    if (before.assets && sample.assets) flags |= assetsFollow;
+    const std::int64_t picture = pictures_++;
+    const std::uint64_t check = stateChecksum(after);
+    if ((picture + 1) % fullCheckEvery == 0) flags |= fullCheckFlag;
+
+    out.u8(stepRecord);
+    out.u8(flags);
+    if (flags & keysChanged) out.u16(keys);
+    if (flags & offBeat) firstStep ? out.i64(sample.nowUs) : out.signedVarint(dt - frameTimeUs);
+    if (flags & scoreChanged) {
+        for (const auto& line : sample.scoreFile.lines) {
+            out.flag(line.has_value());
+            if (line) out.text(*line);
+        }
+    }
+    if (flags & assetsFollow)
+        for (const PictureSize& p : sample.assets->pictures) out.i32(p.width), out.i32(p.height);
+    out.u8(static_cast<std::uint8_t>(check));
+    if (flags & fullCheckFlag) out.u64(check);
+
+    lastKeys_ = sample.keys;
+    lastNowUs_ = sample.nowUs;
+    if (reads) lastRead_ = sample.scoreFile;
+    return out.bytes;
+}
+
+std::string RecordingWriter::end(const GameState& last) {
+    Out out;
+    out.u8(endRecord);
+    out.varint(static_cast<std::uint64_t>(pictures_));
+    out.u64(stateChecksum(last));
+    return out.bytes;
+}
+
+std::optional<Recording> Recording::parse(const std::string& bytes, std::string& problem) {
+    if (!looksLikeRecording(bytes)) {
+        problem = "not a recording of this game";
+        return std::nullopt;
+    }
+    In in(bytes, sizeof magic);
+    const std::uint16_t format = in.u16();
+    if (!in.ok()) {
+        problem = "the recording is cut short";
+        return std::nullopt;
+    }
+    if (format != recordingFormat) {
+        problem = "the recording's format is version " + std::to_string(format) +
+                  ", this game reads version " + std::to_string(recordingFormat);
+        return std::nullopt;
+    }
+    Recording r;
+    r.gameVersion_ = in.text();
+    const std::string state = in.text();
+    const std::size_t headerSize = in.at();
+    const std::uint64_t headerCheck = in.u64();
+    if (!in.ok()) {
+        problem = "the recording is cut short";
+        return std::nullopt;
+    }
+    std::optional<GameState> start = stateFromBytes(state);
+    if (!start || (stateChecksum(*start) ^ headerSize) != headerCheck) {
+        problem = "the recording's start is damaged";
+        return std::nullopt;
+    }
+    r.start_ = *start;
+
+    Keys keys;
+    std::int64_t now = 0;
+    std::optional<ScoreFileRead> lastRead;
+    while (!in.atEnd()) {
+        const std::uint8_t kind = in.u8();
+        if (kind == endRecord) {
+            const std::uint64_t count = in.varint();
+            r.lastCheck_ = in.u64();
+            if (!in.ok() || count != r.steps_.size() || !in.atEnd()) {
+                problem = "the recording's end is damaged";
+                return std::nullopt;
+            }
+            r.ended_ = true;
+            break;
+        }
+        if (kind != stepRecord) {
+            problem = "the recording is damaged after picture " + std::to_string(r.steps_.size());
+            return std::nullopt;
+        }
+        const std::uint8_t flags = in.u8();
+        RecordedStep step;
+        if (flags & keysChanged) keys = keysFromBits(in.u16());
+        if (flags & offBeat)
+            now = r.steps_.empty() ? in.i64() : now + frameTimeUs + in.signedVarint();
+        else
+            now += frameTimeUs;
+        step.sample.keys = keys;
+        step.sample.nowUs = now;
+        step.sample.quit = flags & quitFlag;
+        if (flags & scoreRead) {
+            if (flags & scoreChanged) {
+                ScoreFileRead read;
+                read.taken = true;
+                for (auto& line : read.lines)
+                    if (in.flag()) line = in.text();
+                lastRead = read;
+            }
+            if (!lastRead) in.fail();
+            if (lastRead) step.sample.scoreFile = *lastRead;
+        }
+        if (flags & assetsFollow) {
+            AssetFacts facts;
+            for (PictureSize& p : facts.pictures) p.width = in.i32(), p.height = in.i32();
+            step.sample.assets = facts;
+        }
+        step.checkByte = in.u8();
+        if (flags & fullCheckFlag) step.fullCheck = in.u64();
+        if (!in.ok()) {
+            problem = "the recording is cut short at picture " + std::to_string(r.steps_.size());
+            return std::nullopt;
+        }
+        r.steps_.push_back(step);
+    }
+    return r;
+}
+
+bool agrees(const RecordedStep& step, const GameState& after) {
+    const std::uint64_t check = stateChecksum(after);
+    if (static_cast<std::uint8_t>(check) != step.checkByte) return false;
+    return !step.fullCheck || *step.fullCheck == check;
+}
+
+std::string disagreement(std::int64_t picture) {
+    return "recording disagrees with this game at picture " + std::to_string(picture);
+}

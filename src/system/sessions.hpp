@@ -1,0 +1,61 @@
+// Sessions kept on disk: a recording written as it is played (flushed after
+// every picture, so a game stopped at any moment leaves a recording of all
+// it showed), the best run of each difficulty kept beside the best scores,
+// and a recording read back. The bytes are the core's (recording.hpp).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "loop.hpp"
+#include "recording.hpp"
+
+// `vantrel --record FILE`: the whole session from start-up.
+class SessionRecorder final : public StepWatcher {
+public:
+    SessionRecorder(const std::string& path, const GameState& start, const std::string& version);
+    ~SessionRecorder() override;
+    // False, with the reason in `problem`, when the file could not be made.
+    bool ok() const { return file_ != nullptr; }
+    const std::string& problem() const { return problem_; }
+
+    void afterStep(const StepReads& reads, const Sample& sample, const GameState& after,
+                   const Frame& frame) override;
+    // The session's end: the last picture's whole check.
+    void close(const GameState& last);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string problem_;
+    RecordingWriter writer_;
+    bool failed_ = false;
+};
+
+// The best run of each difficulty, kept beside the score file as
+// best-run-easy.vrec, best-run-medium.vrec, best-run-hard.vrec: from the
+// state before the start press to the menu's first picture after the death,
+// written whole (a new file renamed over the old) when a run set a new best.
+class BestRunKeeper final : public StepWatcher {
+public:
+    BestRunKeeper(std::string scoreFile, std::string version);
+
+    void beforeStep(const GameState& game) override;
+    void afterStep(const StepReads& reads, const Sample& sample, const GameState& after,
+                   const Frame& frame) override;
+
+    // Where the best run of difficulty `d` is kept, beside `scoreFile`.
+    static std::string pathFor(const std::string& scoreFile, int difficulty);
+
+private:
+    std::string scoreFile_;
+    std::string version_;
+    std::optional<GameState> waiting_;  // the state before the latest menu step
+    std::unique_ptr<RecordingWriter> writer_;
+    std::string bytes_;
+    int bestOn_ = -1;  // the difficulty the run set a new best on
+};
+
+// The recording in the file at `path`, or nothing with `problem` in words.
+std::optional<Recording> readRecording(const std::string& path, std::string& problem);

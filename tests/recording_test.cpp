@@ -1,0 +1,261 @@
+// Recordings: a session recorded as it is played comes back picture for
+// picture, checked; damaged, cut or foreign files are refused before
+// anything shows; a changed sample is found at its picture; the best run of
+// a difficulty is kept only with a new best, whole.
+#include "recording.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "pilot.hpp"
+#include "replay_backend.hpp"
+#include "sessions.hpp"
+#include "support.hpp"
+
+namespace {
+
+// A recorder that keeps the bytes in memory.
+class Keeping final : public StepWatcher {
+public:
+    explicit Keeping(const GameState& start) : writer(start, "test") { bytes = writer.header(); }
+    void afterStep(const StepReads& reads, const Sample& sample, const GameState& after,
+                   const Frame&) override {
+        bytes += writer.step(reads, sample, after);
+    }
+    RecordingWriter writer;
+    std::string bytes;
+};
+
+struct Played {
+    std::string recording;  // the session's recording
+    std::string unended;    // the same as a game stopped before its end leaves it
+    std::string trace;      // its trace as it was played
+};
+
+// Plays `script` in this process (headless, in a scratch folder's data/),
+// recording it; the trace goes to a string.
+Played playAndRecord(const std::string& scriptText) {
+    replay::Script script;
+    std::istringstream in(scriptText);
+    EXPECT_FALSE(replay::parseScript(in, script));
+    Played played;
+    char* traceText = nullptr;
+    std::size_t traceSize = 0;
+    std::FILE* trace = ::open_memstream(&traceText, &traceSize);
+    {
+        replay::Settings settings;
+        settings.script = &script;
+        replay::ReplayBackend backend(settings);
+        backend.traceTo(trace);
+        auto game = std::make_unique<GameState>();
+        Keeping keeping(*game);
+        runGame(*game, backend, {&keeping});
+        played.unended = keeping.bytes;
+        played.recording = keeping.bytes + keeping.writer.end(*game);
+    }
+    std::fclose(trace);
+    played.trace.assign(traceText, traceSize);
+    std::free(traceText);
+    return played;
+}
+
+// The trace of a recording played back in this process, and where the
+// playback disagreed, if it did.
+struct Back {
+    std::string trace;
+    std::optional<std::int64_t> disagreedAt;
+};
+
+Back playBack(const Recording& recording) {
+    Back back;
+    char* traceText = nullptr;
+    std::size_t traceSize = 0;
+    std::FILE* trace = ::open_memstream(&traceText, &traceSize);
+    {
+        replay::Settings settings;
+        settings.recording = &recording;
+        replay::ReplayBackend backend(settings);
+        backend.traceTo(trace);
+        auto game = std::make_unique<GameState>(recording.start());
+        runGame(*game, backend);
+        back.disagreedAt = backend.disagreedAt();
+    }
+    std::fclose(trace);
+    back.trace.assign(traceText, traceSize);
+    std::free(traceText);
+    return back;
+}
+
+// Settings changed with keys held across their spacing, a run with flips,
+// a death, a second run and its death, the menu.
+const std::string session =
+    "10 -\n1 return\n5 -\n30 right\n12 down\n40 left\n13 -\n1 backspace\n10 -\n"
+    "1 space\n9 -\n1 space\n7 -\n1 mouse\n120 -\n"
+    "20 -\n1 pad\n200 -\n30 -\n";
+
+TEST(Recording, PlaysBackAsTheSessionWasPlayedPictureForPicture) {
+    InScratchDir scratch;
+    const Played played = playAndRecord(session);
+    std::string problem;
+    const std::optional<Recording> recording = Recording::parse(played.recording, problem);
+    ASSERT_TRUE(recording) << problem;
+    EXPECT_TRUE(recording->ended());
+    // The score file as the session read it comes from the recording: a
+    // changed file on disk changes nothing.
+    writeFile("data/score.save", "99\n99\n99\n");
+    const Back back = playBack(*recording);
+    EXPECT_FALSE(back.disagreedAt);
+    EXPECT_EQ(back.trace, played.trace);
+    EXPECT_EQ(readFile("data/score.save"), "99\n99\n99\n") << "playing back stores nothing";
+}
+
+TEST(Recording, AChangedSampleIsFoundAtItsPicture) {
+    InScratchDir scratch;
+    const Played played = playAndRecord(session);
+    std::string problem;
+    std::optional<Recording> recording = Recording::parse(played.recording, problem);
+    ASSERT_TRUE(recording) << problem;
+    // The first flip of the run, as the trace shows it.
+    std::int64_t flip = -1;
+    std::istringstream lines(played.trace);
+    for (std::string line; flip < 0 && std::getline(lines, line);) {
+        const json p = json::parse(line);
+        for (const std::string sound : p["sounds"])
+            if (sound == "flip") flip = p["picture"];
+    }
+    ASSERT_GT(flip, 0);
+    // That press, gone from the recording's bytes: the keys of a step are
+    // written where they change, so the press's step carries them.
+    std::string bytes = played.recording;
+    Recording changed = *recording;
+    Sample& pressed = const_cast<Sample&>(changed.steps()[flip].sample);
+    pressed.keys = Keys{};
+    const Back back = playBack(changed);
+    ASSERT_TRUE(back.disagreedAt);
+    EXPECT_EQ(*back.disagreedAt, flip);
+}
+
+TEST(Recording, FilesThatAreNoRecordingOfThisFormatAreRefused) {
+    InScratchDir scratch;
+    const std::string whole = playAndRecord("5 -\n1 space\n100 -\n").recording;
+    std::string wrongVersion = whole;
+    wrongVersion[8] = 2;
+    std::string damagedStart = whole;
+    damagedStart[40] ^= 0x20;
+    std::string random(4000, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>(i * 7919 % 251);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"random bytes", random, "not a recording"},
+        {"empty", "", "not a recording"},
+        {"another format's version", wrongVersion, "format is version 2"},
+        {"a damaged start", damagedStart, "damaged"},
+        {"cut in its header", whole.substr(0, 30), "cut short"},
+        {"cut inside a step", whole.substr(0, whole.size() - 12), "cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        EXPECT_FALSE(Recording::parse(c.bytes, problem));
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+        // The replay tool says so in one line, with status 2, and traces nothing.
+        writeFile("bad.vrec", c.bytes.empty() ? std::string("VNTRLREC") : c.bytes);
+        if (c.bytes.empty()) continue;
+        const int status =
+            shell(std::string("'") + VANTREL_REPLAY + "' bad.vrec > trace.jsonl 2> errors.txt");
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(readFile("trace.jsonl"), "");
+        const std::string errors = readFile("errors.txt");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+TEST(Recording, EdgesOfTheFormatComeBackWhole) {
+    const struct {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"a session closed at its first frame", "1 close\n"},
+        {"a session closed in the frame of a death", "20 -\n1 space\n83 -\n1 escape\n40 -\n"},
+        {"the longest run of one sample", "20000 left\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InScratchDir scratch;
+        const Played played = playAndRecord(c.script);
+        std::string problem;
+        const std::optional<Recording> recording = Recording::parse(played.recording, problem);
+        ASSERT_TRUE(recording) << problem;
+        const Back back = playBack(*recording);
+        EXPECT_FALSE(back.disagreedAt);
+        EXPECT_EQ(back.trace, played.trace);
+    }
+    // A game stopped at any moment leaves whole steps only: without its end
+    // it still plays, as far as it goes.
+    InScratchDir scratch;
+    const Played played = playAndRecord("5 -\n1 space\n100 -\n");
+    std::string problem;
+    const std::optional<Recording> stopped = Recording::parse(played.unended, problem);
+    ASSERT_TRUE(stopped) << problem;
+    EXPECT_FALSE(stopped->ended());
+    const Back back = playBack(*stopped);
+    EXPECT_FALSE(back.disagreedAt);
+    EXPECT_EQ(back.trace, played.trace);
+}
+
+// The best run kept beside the score file by a game in this process.
+class Playing final : public replay::ReplayBackend {
+public:
+    using ReplayBackend::ReplayBackend;
+};
+
+TEST(BestRuns, AreKeptOnlyWithANewBestAndWatchingOneShowsTheRun) {
+    InScratchDir scratch;
+    const PilotRun run = flyThroughGaps("3 -\n", 2, 3000, true);
+    ASSERT_GE(run.score, 2);
+    const std::string medium = BestRunKeeper::pathFor("data/score.save", 1);
+    for (const bool better : {true, false}) {
+        SCOPED_TRACE(better ? "a new best" : "no new best");
+        writeFile("data/score.save", better ? "0\n1\n0\n" : "0\n50\n0\n");
+        fs::remove(medium);
+        replay::Script script;
+        std::istringstream in(run.script + "30 -\n");
+        ASSERT_FALSE(replay::parseScript(in, script));
+        replay::Settings settings;
+        settings.script = &script;
+        Playing backend(settings);
+        auto game = std::make_unique<GameState>();
+        BestRunKeeper keeper("data/score.save", "test");
+        runGame(*game, backend, {&keeper});
+        EXPECT_EQ(fs::exists(medium), better);
+        EXPECT_FALSE(fs::exists(medium + ".new")) << "nothing half written is left";
+        if (!better) continue;
+        std::string problem;
+        const std::optional<Recording> kept = readRecording(medium, problem);
+        ASSERT_TRUE(kept) << problem;
+        EXPECT_TRUE(kept->start().waitingToStart) << "kept from the start press";
+        const Back back = playBack(*kept);
+        EXPECT_FALSE(back.disagreedAt);
+        // The run that set the best: its score, its death, and the menu.
+        std::istringstream lines(back.trace);
+        std::string line, last;
+        bool died = false;
+        while (std::getline(lines, line)) {
+            const json p = json::parse(line);
+            died = died || p["phase"] == "death";
+            last = line;
+        }
+        EXPECT_TRUE(died);
+        const json end = json::parse(last);
+        EXPECT_EQ(end["phase"], "menu");
+        EXPECT_EQ(end["bestScores"][1], run.score);
+    }
+}
+
+}  // namespace
