@@ -106,8 +106,9 @@ TEST(ScoreFileRewrite, ReadsBackAsTheLinesItWasMadeFrom) {
         // Over a longer file too, whose tail stays after the third line end.
         for (const std::string& old : {std::string(), std::string(20, '\n') + "9999\r\n"}) {
             const Stored back = storedIn(rewrittenScoreFile(old, three));
+            // A read keeps a line's first bytes only, the most a best can need.
             for (int d = 0; d < 3; ++d)
-                EXPECT_EQ(back.lines[d], three[d])
+                EXPECT_EQ(back.lines[d], three[d].substr(0, scoreLineKeep))
                     << "line " << d << " of " << three[d].size() << " bytes";
         }
     }
@@ -477,10 +478,12 @@ TEST(TwoGames, StoringAtTheSameTimeLosesNoBest) {
 
 TEST(ScoreFileMenu, GivesATextItsLineOnlyWhenTheLineChanged) {
     // Every menu frame reads the file; a text whose string changes is laid
-    // out all over again, which for a megabyte is half a second. Steps in
-    // order, on one game: what the file holds before the frames, and how
-    // many texts must take a new string over those frames.
+    // out all over again. Steps in order, on one game: what the file holds
+    // before the frames, and how many texts must take a new string over
+    // those frames. A line is kept by its first bytes, so a megabyte line
+    // shows (and costs) as its start.
     const std::string megabyte(1 << 20, '3');
+    const std::string shown = megabyte.substr(0, scoreLineKeep);
     struct Step {
         const char* name;
         std::function<void(const fs::path& file)> change;
@@ -489,14 +492,16 @@ TEST(ScoreFileMenu, GivesATextItsLineOnlyWhenTheLineChanged) {
         std::string mediumLine;
     } steps[] = {
         {"a megabyte line, read by every frame",
-         [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "\n2\n"); }, 20, 3, megabyte},
+         [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "\n2\n"); }, 20, 3, shown},
         {"the same bytes written again",
-         [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "\n2\n"); }, 5, 0, megabyte},
-        {"one line changed", [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "4\n2\n"); },
-         5, 1, megabyte + "4"},
-        {"the file gone", [](const fs::path& f) { fs::remove(f); }, 5, 0, megabyte + "4"},
+         [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "\n2\n"); }, 5, 0, shown},
+        {"a change past what is kept",
+         [&](const fs::path& f) { writeFile(f, "1\n" + megabyte + "4\n2\n"); }, 5, 0, shown},
+        {"one line changed", [&](const fs::path& f) { writeFile(f, "1\n4" + megabyte + "\n2\n"); },
+         5, 1, "4" + shown.substr(1)},
+        {"the file gone", [](const fs::path& f) { fs::remove(f); }, 5, 0, "4" + shown.substr(1)},
         {"a named pipe in its place", [](const fs::path& f) { ::mkfifo(f.c_str(), 0644); }, 5, 0,
-         megabyte + "4"},
+         "4" + shown.substr(1)},
         {"a short file back",
          [](const fs::path& f) {
              fs::remove(f);
