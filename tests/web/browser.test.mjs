@@ -3,32 +3,56 @@
 // tests/web/run.sh (the CTest test "Browser").
 //
 // - The page loads with no console error, titled and with its icon, and
-//   its menu has the desktop's pixels at probes, at 1:1 and letterboxed at
-//   another size and pixel ratio.
+//   its menu has the desktop game's pixels at probes, at 1:1 and
+//   letterboxed at another size and pixel ratio. The desktop's picture is
+//   made now by the replay tool in a window (VANTREL_REPLAY, on the test
+//   command's X server), else taken from docs/screenshot-menu.png.
 // - Every kept trace script, played in the page's trace mode, gives the
 //   kept native trace byte for byte (and the score file it must leave).
 // - A key, a click, a tap and a pad's button each start a run.
 // - A new best survives a reload and a restart of the browser.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import {
+  cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import {
-  launchBrowser, launchProfile, startServer, traceOf, traces, waitForState, watch,
+  launchBrowser, launchProfile, root, startServer, traceOf, traces, waitForState, watch,
 } from './harness.mjs';
 
-let server, address, browser;
+let server, address, browser, work;
+// The desktop's picture of the main menu, as the page's folder serves it.
+let desktopMenu = 'screenshot-menu.png';
+
+// The desktop game's own picture of the main menu, 1920 x 1080: the replay
+// tool in a real window, on a fresh copy of the data (every best 0).
+function shootDesktopMenu() {
+  const replay = process.env.VANTREL_REPLAY;
+  if (!replay || !process.env.DISPLAY) return false;
+  cpSync(join(root, 'data'), join(work, 'data'), { recursive: true });
+  rmSync(join(work, 'data', 'score.save'), { force: true });
+  writeFileSync(join(work, 'menu.txt'), '48 -\n');
+  const shot = spawnSync(replay, ['--data', join(work, 'data'), '--shots', work, '--shot', '40',
+    join(work, 'menu.txt')], { stdio: ['ignore', 'ignore', 'inherit'], timeout: 120000 });
+  return shot.status === 0 && existsSync(join(work, 'picture-40.png'));
+}
 
 before(async () => {
-  ({ server, address } = await startServer());
+  work = mkdtempSync(join(tmpdir(), 'vantrel-web-test-'));
+  if (shootDesktopMenu()) desktopMenu = 'picture-40.png';
+  else console.log('# no replay tool and display: the menu is compared with docs/screenshot-menu.png');
+  ({ server, address } = await startServer([work]));
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   server?.close();
+  rmSync(work, { recursive: true, force: true });
 });
 
 // A page of its own in a fresh context (a fresh score store), watched.
@@ -42,10 +66,10 @@ function noErrors(seen) {
   assert.deepEqual(seen.errors, [], 'the console stays free of errors');
 }
 
-// The menu's picture compared, in the page, with the desktop's screenshot of
-// it (docs/screenshot-menu.png, made by the desktop game): each probe is a
-// view position in a flat part of a text or of the art, away from the craft
-// and the blinking "PLAY!". Returns every probe that differs.
+// The menu's picture compared, in the page, with the desktop game's picture
+// of it: each probe is a view position in a flat part of a text or of the
+// art, away from the craft and the blinking "PLAY!". Returns every probe
+// that differs.
 const probes = [
   ['the difficulty, yellow', 866, 45], ['the score, white and bold', 946, 42],
   ['"Highscores", white', 714, 242], ['"EASY:", green', 830, 341],
@@ -57,9 +81,9 @@ const probes = [
 ];
 
 async function probeDifferences(page) {
-  return page.evaluate(async (probes) => {
+  return page.evaluate(async ([probes, picture]) => {
     const desktop = new Image();
-    desktop.src = 'screenshot-menu.png';
+    desktop.src = picture;
     await desktop.decode();
     const reference = document.createElement('canvas');
     reference.width = desktop.width;
@@ -84,7 +108,7 @@ async function probeDifferences(page) {
         differ.push(`${name} at ${x},${y}: browser ${[...a].slice(0, 3)}, desktop ${[...b].slice(0, 3)}`);
     }
     return differ;
-  }, probes);
+  }, [probes, desktopMenu]);
 }
 
 describe('the page', () => {

@@ -19,8 +19,10 @@ const flags = [
 ];
 const executablePath = process.env.VANTREL_CHROMIUM || '/usr/bin/chromium';
 
-export async function startServer() {
-  return serve(site, 0, [traces, join(root, 'docs')]);
+// The page's folder, with the kept trace scripts, the docs' pictures and any
+// folders in `more` beside it.
+export async function startServer(more = []) {
+  return serve(site, 0, [traces, join(root, 'docs'), ...more]);
 }
 
 // A browser of its own, with a fresh profile (playwright makes one per launch).
