@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -394,6 +395,74 @@ TEST_F(GameOnDesktop, ADisplayThatGoesAwayInTheDeathEndsTheGameCleanlyWithTheBes
         << game->errors();
     // The run's best was stored at the hit.
     EXPECT_EQ(readFile(dir / "data/score.save").substr(0, 6), "0\n0\n0\n");
+}
+
+// ---------------------------------------------------------------- recordings
+
+TEST_F(GameOnDesktop, ARecordedSessionTracesAsPlayedAndWatchesToItsEnd) {
+    writeFile(dir / "data/score.save", "0\n0\n-3\n");
+    const fs::path recording = fs::absolute(dir / "session.vrec");
+    game = std::make_unique<GameProcess>(
+        dir, desktop, std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}}, VANTREL_GAME,
+        std::vector<std::string>{"--record", recording.string()});
+    ASSERT_TRUE(see("the main menu", showsMainMenu));
+    // Settings with a held key, a run with flips, a death, a second run.
+    ASSERT_TRUE(press("Return", "the settings screen", showsSettings));
+    ASSERT_TRUE(step("Right", "\"HARD\" in red at the top",
+                     [](const Picture& p) { return p.count(difficultyBox, isRed) > 1000; }));
+    ASSERT_TRUE(press("BackSpace", "the main menu again", showsMainMenu));
+    ASSERT_TRUE(press("space", "a run", showsRun));
+    tapSpace();
+    tapSpace();
+    ASSERT_TRUE(see("\"You died\" in red", showsYouDied));
+    ASSERT_TRUE(see("the main menu after the death", showsMainMenu));
+    ASSERT_TRUE(click("a second run", showsRun));
+    ASSERT_TRUE(see("\"You died\" again", showsYouDied));
+    ASSERT_TRUE(see("the main menu after the second death", showsMainMenu));
+    desktop.tapKey("Escape", 100);
+    ASSERT_TRUE(exitsWithZero());
+    const std::string scoresAfter = readFile(dir / "data/score.save");
+
+    // Traced by the replay tool, every check agrees, and the trace shows
+    // what the screen showed: hard, two deaths, the best stored.
+    const int traced = shell("cd '" + dir.string() + "' && '" + VANTREL_REPLAY + "' '" +
+                             recording.string() + "' > recorded.jsonl 2> replay-errors.txt");
+    ASSERT_EQ(traced, 0) << readFile(dir / "replay-errors.txt");
+    std::ifstream in(dir / "recorded.jsonl");
+    int deaths = 0;
+    std::string phase, line;
+    json last;
+    while (std::getline(in, line)) {
+        last = json::parse(line);
+        if (last["phase"] == "death" && phase != "death") ++deaths;
+        phase = last["phase"];
+    }
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(last["difficulty"], 2);
+    EXPECT_EQ(last["phase"], "menu");
+    EXPECT_EQ(last["bestScoreLines"][2], "0") << "hard's -3 beaten by a run of no points";
+    EXPECT_EQ(scoresAfter.substr(0, 6), "0\n0\n0\n");
+
+    // Watched in the window, it plays to its end and the game ends with
+    // status 0, writing nothing.
+    const auto before = fs::last_write_time(dir / "data/score.save");
+    game = std::make_unique<GameProcess>(
+        dir, desktop, std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}}, VANTREL_GAME,
+        std::vector<std::string>{"--watch", recording.string()});
+    ASSERT_TRUE(see("the watched run", showsRun, 120));
+    ASSERT_TRUE(see("the watched death", showsYouDied, 120));
+    ASSERT_TRUE(waitUntil([&] { return game->exitCode().has_value(); }, 180));
+    EXPECT_EQ(*game->exitCode(), 0) << game->errors();
+    EXPECT_EQ(fs::last_write_time(dir / "data/score.save"), before);
+
+    // A file that is no recording is refused before any window opens.
+    writeFile(dir / "not-a-recording.vrec", "VNTRLREC\x07garbage");
+    game = std::make_unique<GameProcess>(
+        dir, desktop, std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}}, VANTREL_GAME,
+        std::vector<std::string>{"--watch", fs::absolute(dir / "not-a-recording.vrec").string()});
+    ASSERT_TRUE(waitUntil([&] { return game->exitCode().has_value(); }, 60));
+    EXPECT_EQ(*game->exitCode(), 2);
+    EXPECT_FALSE(desktop.topWindow()) << "nothing shown";
 }
 
 // ---------------------------------------------------------------- sound
