@@ -29,6 +29,19 @@ public:
     std::string bytes;
 };
 
+// What `run` writes to the trace it is given, as a string.
+template <typename Run>
+std::string traced(Run run) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* trace = ::open_memstream(&text, &size);
+    run(trace);
+    std::fclose(trace);
+    std::string written(text, size);
+    std::free(text);
+    return written;
+}
+
 struct Played {
     std::string recording;  // the session's recording
     std::string unended;    // the same as a game stopped before its end leaves it
@@ -42,10 +55,7 @@ Played playAndRecord(const std::string& scriptText) {
     std::istringstream in(scriptText);
     EXPECT_FALSE(replay::parseScript(in, script));
     Played played;
-    char* traceText = nullptr;
-    std::size_t traceSize = 0;
-    std::FILE* trace = ::open_memstream(&traceText, &traceSize);
-    {
+    played.trace = traced([&](std::FILE* trace) {
         replay::Settings settings;
         settings.script = &script;
         replay::ReplayBackend backend(settings);
@@ -55,10 +65,7 @@ Played playAndRecord(const std::string& scriptText) {
         runGame(*game, backend, {&keeping});
         played.unended = keeping.bytes;
         played.recording = keeping.bytes + keeping.writer.end(*game);
-    }
-    std::fclose(trace);
-    played.trace.assign(traceText, traceSize);
-    std::free(traceText);
+    });
     return played;
 }
 
@@ -71,10 +78,7 @@ struct Back {
 
 Back playBack(const Recording& recording) {
     Back back;
-    char* traceText = nullptr;
-    std::size_t traceSize = 0;
-    std::FILE* trace = ::open_memstream(&traceText, &traceSize);
-    {
+    back.trace = traced([&](std::FILE* trace) {
         replay::Settings settings;
         settings.recording = &recording;
         replay::ReplayBackend backend(settings);
@@ -82,10 +86,7 @@ Back playBack(const Recording& recording) {
         auto game = std::make_unique<GameState>(recording.start());
         runGame(*game, backend);
         back.disagreedAt = backend.disagreedAt();
-    }
-    std::fclose(trace);
-    back.trace.assign(traceText, traceSize);
-    std::free(traceText);
+    });
     return back;
 }
 
@@ -129,7 +130,6 @@ TEST(Recording, AChangedSampleIsFoundAtItsPicture) {
     ASSERT_GT(flip, 0);
     // That press, gone from the recording's bytes: the keys of a step are
     // written where they change, so the press's step carries them.
-    std::string bytes = played.recording;
     Recording changed = *recording;
     Sample& pressed = const_cast<Sample&>(changed.steps()[flip].sample);
     pressed.keys = Keys{};
@@ -209,12 +209,6 @@ TEST(Recording, EdgesOfTheFormatComeBackWhole) {
     EXPECT_EQ(back.trace, played.trace);
 }
 
-// The best run kept beside the score file by a game in this process.
-class Playing final : public replay::ReplayBackend {
-public:
-    using ReplayBackend::ReplayBackend;
-};
-
 TEST(BestRuns, AreKeptOnlyWithANewBestAndWatchingOneShowsTheRun) {
     InScratchDir scratch;
     const PilotRun run = flyThroughGaps("3 -\n", 2, 3000, true);
@@ -229,7 +223,7 @@ TEST(BestRuns, AreKeptOnlyWithANewBestAndWatchingOneShowsTheRun) {
         ASSERT_FALSE(replay::parseScript(in, script));
         replay::Settings settings;
         settings.script = &script;
-        Playing backend(settings);
+        replay::ReplayBackend backend(settings);
         auto game = std::make_unique<GameState>();
         BestRunKeeper keeper("data/score.save", "test");
         runGame(*game, backend, {&keeper});

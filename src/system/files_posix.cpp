@@ -121,27 +121,32 @@ int linkCount(const OpenFile& file) {
     return static_cast<int>(info.st_nlink);
 }
 
-bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes) {
-    struct stat info {};
-    if (::fstat(old.fd(), &info) != 0) return false;
-    const std::string target = realPath(path);
-    if (target.empty()) return false;
-    const std::string fresh = target + ".new";
+namespace {
 
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          info.st_mode & 07777);
+// `bytes` into a new file `fresh` (made with `mode`, and given `owner` when
+// there is one), flushed, then renamed over `target`, and the rename itself
+// flushed to disk: a power cut could otherwise bring back the old file.
+// False, with nothing left beside `target`, when any of it failed.
+bool putInPlace(const std::string& target, const std::string& bytes, mode_t mode,
+                const struct stat* owner) {
+    const std::string fresh = target + ".new";
+    const int fd =
+        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    // Same owner and mode as the file it replaces, as far as we may (the
-    // creation mode went through the umask).
-    const int kept = ::fchown(fd, info.st_uid, info.st_gid) | ::fchmod(fd, info.st_mode & 07777);
-    (void)kept;  // failing that, the new file is still the player's to read
+    if (owner) {
+        // Same owner and mode as the file it replaces, as far as we may (the
+        // creation mode went through the umask).
+        const int kept = ::fchown(fd, owner->st_uid, owner->st_gid) | ::fchmod(fd, mode);
+        (void)kept;  // failing that, the new file is still the player's to read
+    }
     const bool whole = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!whole || !closed || ::rename(fresh.c_str(), target.c_str()) != 0) {
+        const int why = errno;
         ::unlink(fresh.c_str());
+        errno = why;
         return false;
     }
-    // The rename itself on disk too, or a power cut could bring back the old file.
     const std::string folder = target.substr(0, target.rfind('/') + 1);
     const int dir =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -152,27 +157,19 @@ bool replaceWhole(const std::string& path, const OpenFile& old, const std::strin
     return true;
 }
 
+}  // namespace
+
+bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes) {
+    struct stat info {};
+    if (::fstat(old.fd(), &info) != 0) return false;
+    // Through a link, beside the file the link names.
+    const std::string target = realPath(path);
+    if (target.empty()) return false;
+    return putInPlace(target, bytes, info.st_mode & 07777, &info);
+}
+
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
-    const std::string fresh = path + ".new";
-    const int fd =
-        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool whole = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!whole || !closed || ::rename(fresh.c_str(), path.c_str()) != 0) {
-        const int kept = errno;
-        ::unlink(fresh.c_str());
-        errno = kept;
-        return false;
-    }
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const int dir =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return putInPlace(path, bytes, 0644, nullptr);
 }
 
 FileLock::FileLock(const OpenFile& file) : fd_(file.fd()) {
