@@ -297,20 +297,10 @@ const Screen::Glyph& Screen::glyph(unsigned size, bool bold, unsigned char c) {
 void Screen::warmUp(const GameState& game) {
     for (const auto& [text, string] : everyTextString(game))
         later_.push_back({text->size, text->bold, string});
-    if (!context_) return;
-    Frame all;
-    all.draws.push_back({"warmUp", nullptr, 0, 0});
-    for (int p = 1; p < pictureCount; ++p) {
-        Sprite sprite;
-        sprite.setPicture(static_cast<PictureId>(p), {pictures_[p].width, pictures_[p].height});
-        all.sprites.push_back(sprite);
+    for (const auto& [name, text] : namedTexts(game)) {
+        glyph(text->size, text->bold, ' ');
+        for (char c : text->string) glyph(text->size, text->bold, static_cast<unsigned char>(c));
     }
-    all.draws.back().spriteCount = static_cast<std::uint16_t>(all.sprites.size());
-    for (const auto& [name, text] : namedTexts(game)) all.draws.push_back({name, text, 0, 0});
-    draw(all);
-    Frame loading;
-    loading.draws.push_back({"loadingText", &game.loadingText, 0, 0});
-    draw(loading);
 }
 
 bool Screen::warmUpLater() {

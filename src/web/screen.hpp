@@ -26,10 +26,8 @@ public:
     // The picture the browser's own decoder made of the file (see page.hpp)
     // into its texture; its size, 0 x 0 when the file could not be decoded.
     PictureSize setPictureFromBrowser(PictureId picture);
-    // Start-up, while "Loading..." shows: every picture and every text as
-    // it stands drawn once, unseen, so that their glyphs are rendered and a
-    // software renderer takes the textures in now rather than in the
-    // menu's first frame; then "Loading..." again.
+    // Start-up, while "Loading..." shows: the glyphs of every text as it
+    // stands, so the menu's first frame waits for none.
     void warmUp(const GameState& game);
     // The glyphs of the strings the texts take later (the settings' values,
     // the other difficulties, the digits), one string at a time in the

@@ -22,6 +22,18 @@ const types = {
   '.json': 'application/json',
 };
 
+// Each file compressed once, as a static host keeps it compressed, until it
+// changes.
+const compressed = new Map();
+async function gzipped(file, body) {
+  const changed = (await stat(file)).mtimeMs;
+  const kept = compressed.get(file);
+  if (kept && kept.changed === changed) return kept.body;
+  const fresh = gzipSync(body, { level: 9 });
+  compressed.set(file, { changed, body: fresh });
+  return fresh;
+}
+
 // The file a path names in the first of `roots` that has it.
 async function find(roots, path) {
   for (const root of roots) {
@@ -53,7 +65,7 @@ export function serve(folder, port = 0, more = []) {
         'Cache-Control': 'no-cache',
       };
       if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-        body = gzipSync(body, { level: 9 });
+        body = await gzipped(file, body);
         headers['Content-Encoding'] = 'gzip';
       }
       headers['Content-Length'] = body.length;
