@@ -39,9 +39,9 @@ SCRIPT
 
 cd "$work"
 status=0
-# A small screen of its own: the driver's rendering under valgrind is most
-# of the time.
-ALSOFT_DRIVERS=null "$withXvfb" --own 480x270x24 valgrind --quiet --error-exitcode=99 \
+# A tiny screen of its own: the driver's rendering under valgrind is most of
+# the time, and every draw of the game's still runs, only over fewer pixels.
+ALSOFT_DRIVERS=null "$withXvfb" --own 160x90x24 valgrind --quiet --error-exitcode=99 \
   --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
   --num-callers=40 --suppressions="$suppressions" --log-file=memcheck.log \
   "$replay" --window script.txt >trace.jsonl 2>errors.txt || status=$?
