@@ -11,7 +11,7 @@ namespace {
 // clang-format off
 EM_JS(void, showState,
       (const char* mode, const char* phase, double pictures, const char* best0, const char* best1,
-       const char* best2, int settled),
+       const char* best2, int settled, int musicPlaying, double musicGain, double sfxGain),
       {
           var state = window.vantrel || (window.vantrel = {});
           if (!state.mode) {
@@ -25,6 +25,11 @@ EM_JS(void, showState,
           state.pictures = pictures;
           state.bestScoreLines = [ UTF8ToString(best0), UTF8ToString(best1), UTF8ToString(best2) ];
           state.scoresStored = settled != 0;
+          // What the speakers do: whether the music is heard (the page's audio
+          // running), and the gains on the music and the effects.
+          state.musicPlaying = musicPlaying != 0;
+          state.musicGain = musicGain;
+          state.sfxGain = sfxGain;
           // The menu's first picture is on the screen by the next animation
           // frame, when the browser has finished drawing it.
           if (state.phase == 'menu' && state.menuDrawnMs == null) {
@@ -105,5 +110,6 @@ AssetFacts loadPictures(Page& page) {
 void publishState(const Page& page, const char* mode, const GameState& game, long long pictures) {
     showState(mode, phaseName(game), static_cast<double>(pictures), game.bestScoreLines[0].c_str(),
               game.bestScoreLines[1].c_str(), game.bestScoreLines[2].c_str(),
-              page.store.settled() ? 1 : 0);
+              page.store.settled() ? 1 : 0, page.speakers.musicPlaying() ? 1 : 0,
+              page.speakers.musicGain(), page.speakers.sfxGain());
 }

@@ -60,20 +60,22 @@ public:
             loadPending_ = false;
             return true;
         }
-        if (!clock_.due(timeMs)) {
-            // Spare refreshes: the speakers once the menu is up (the page's
-            // audio waits for the first press anyway), then glyphs for later.
-            if (game_.iteration >= 0 && !page_.speakers.opened())
+        if (clock_.due(timeMs)) {
+            nowUs_ = static_cast<std::int64_t>((timeMs - startMs_) * 1000.0);
+            const Sample s = sample(game_);
+            step(game_, s, frame_);
+            present(game_, frame_);
+            if (frame_.holdUs > 0) clock_.hold(static_cast<double>(frame_.holdUs) / 1000.0);
+        }
+        // Once the menu is up, a little more each refresh: the speakers first
+        // (the page's audio waits for the first press anyway), then the
+        // glyphs of the strings the texts take later.
+        if (game_.iteration >= 1) {
+            if (!page_.speakers.opened())
                 page_.speakers.open(page_.dataDir);
             else
                 page_.screen.warmUpLater();
-            return true;
         }
-        nowUs_ = static_cast<std::int64_t>((timeMs - startMs_) * 1000.0);
-        const Sample s = sample(game_);
-        step(game_, s, frame_);
-        present(game_, frame_);
-        if (frame_.holdUs > 0) clock_.hold(static_cast<double>(frame_.holdUs) / 1000.0);
         return running(game_);
     }
 

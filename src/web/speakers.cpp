@@ -90,6 +90,7 @@ void Speakers::open(const std::string& dataDir) {
     dataDir_ = dataDir;
     alGenSources(3, effects_);
     alGenBuffers(3, effectBuffers_);
+    for (ALuint effect : effects_) alSourcef(effect, AL_GAIN, sfxVolume_ / 100.0f);
 }
 
 void Speakers::decodeEffect(int i) {
@@ -100,7 +101,6 @@ void Speakers::decodeEffect(int i) {
     alBufferData(effectBuffers_[i], formatOf(sound.channels), sound.samples.data(),
                  static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), sound.rate);
     alSourcei(effects_[i], AL_BUFFER, static_cast<ALint>(effectBuffers_[i]));
-    alSourcef(effects_[i], AL_GAIN, sfxVolume_ / 100.0f);
 }
 
 bool Speakers::fill(ALuint buffer) {
@@ -180,4 +180,18 @@ bool Speakers::musicPlaying() const {
     ALint state = 0;
     alGetSourcei(music_, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING && pageAudioRunning();
+}
+
+double Speakers::musicGain() const {
+    if (!context_) return -1.0;
+    ALfloat gain = 0;
+    alGetSourcef(music_, AL_GAIN, &gain);
+    return gain;
+}
+
+double Speakers::sfxGain() const {
+    if (!context_) return -1.0;
+    ALfloat gain = 0;
+    alGetSourcef(effects_[0], AL_GAIN, &gain);
+    return gain;
 }

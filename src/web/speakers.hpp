@@ -37,6 +37,10 @@ public:
     bool opened() const { return opened_; }
     bool available() const { return context_ != nullptr; }
     bool musicPlaying() const;
+    // The gains the speakers have on the music and the effects (0 to 1);
+    // -1 before they are open.
+    double musicGain() const;
+    double sfxGain() const;
 
 private:
     bool fill(ALuint buffer);

@@ -7,7 +7,7 @@
 //   menu time       navigation to the first animation frame after the
 //                   menu's first picture was drawn (the picture is on the
 //                   screen by then), the median of several loads
-//   steps/s         the game's pictures per second of display time on a
+//   steps/s         the game's steps per second of display time on a
 //                   simulated display of 60, 120 and 144 Hz (its refreshes
 //                   wander by up to half a millisecond), over 20 s of the
 //                   menu; the most pictures one refresh ever showed; the
@@ -45,16 +45,20 @@ async function fresh(init, arg) {
 // Time to the menu's first picture.
 {
   const times = [];
+  const loading = [];
   for (let i = 0; i < loads; i++) {
     const { context, page } = await fresh();
     await page.goto(`${address}index.html`);
     const state = await waitForState(page, (s) => s.menuShownMs != null);
     times.push(state.menuShownMs);
+    loading.push(state.firstPictureMs);
     await context.close();
   }
   times.sort((a, b) => a - b);
+  loading.sort((a, b) => a - b);
   const median = times[times.length >> 1];
-  console.log(`  menu times (ms): ${times.map((t) => t.toFixed(0)).join(' ')}`);
+  console.log(`  "Loading..." drawn (ms): ${loading.map((t) => t.toFixed(0)).join(' ')}`);
+  console.log(`  menu on the screen (ms): ${times.map((t) => t.toFixed(0)).join(' ')}`);
   row('navigation to the menu\'s first picture', `${(median / 1000).toFixed(3)} s (median of ${loads})`, '<= 1.5 s', median <= 1500);
 }
 
@@ -68,7 +72,9 @@ function simulatedDisplay(hz) {
     seed = (seed * 16807) % 2147483647;
     return seed / 2147483647 - 0.5;
   };
-  const display = window.display = { now: 0, refreshes: 0, mostPerRefresh: 0, stallUntil: 0, afterStall: null };
+  const display = window.display = {
+    now: 0, refreshes: 0, mostPerRefresh: 0, stallUntil: 0, afterStall: null, steps: 0, lastStepAt: 0,
+  };
   window.requestAnimationFrame = (callback) => queue.push(callback);
   window.cancelAnimationFrame = () => {};
   const pictures = () => (window.vantrel ? window.vantrel.pictures : 0);
@@ -81,6 +87,10 @@ function simulatedDisplay(hz) {
       for (const callback of callbacks) callback(display.now + wander());
       const shown = pictures() - before;
       display.refreshes++;
+      if (shown > 0) {
+        display.steps += shown;
+        display.lastStepAt = display.now;
+      }
       if (window.vantrel && window.vantrel.phase === 'menu')
         display.mostPerRefresh = Math.max(display.mostPerRefresh, shown);
       if (display.afterStall === -1) display.afterStall = shown;
@@ -94,9 +104,11 @@ for (const hz of [60, 120, 144]) {
   const { context, page } = await fresh(simulatedDisplay, hz);
   await page.goto(`${address}index.html`);
   await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 60);
-  const start = await page.evaluate(() => [window.display.now, window.vantrel.pictures]);
-  await page.waitForFunction((t) => window.display.now >= t, start[0] + 20000, { timeout: 600000, polling: 50 });
-  const end = await page.evaluate(() => [window.display.now, window.vantrel.pictures, window.display.mostPerRefresh]);
+  // From one step to another about 20 s of display time later: the steps
+  // between, over the display time between them.
+  const start = await page.evaluate(() => [window.display.lastStepAt, window.display.steps]);
+  await page.waitForFunction((t) => window.display.lastStepAt >= t, start[0] + 20000, { timeout: 600000, polling: 50 });
+  const end = await page.evaluate(() => [window.display.lastStepAt, window.display.steps, window.display.mostPerRefresh]);
   const rate = ((end[1] - start[1]) * 1000) / (end[0] - start[0]);
   // A stall: no refresh for 3 s of display time (a hidden tab), then on.
   await page.evaluate(() => {

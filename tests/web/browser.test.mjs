@@ -10,6 +10,8 @@
 // - Every kept trace script, played in the page's trace mode, gives the
 //   kept native trace byte for byte (and the score file it must leave).
 // - A key, a click, a tap and a pad's button each start a run.
+// - The music is heard from the first press on, and the settings' volumes
+//   reach the speakers.
 // - A new best survives a reload and a restart of the browser.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -249,6 +251,34 @@ describe('a press starts a run', () => {
     assert.equal(await fullScreen(), 'view');
     await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => window.vantrel.phase), 'menu');
+    noErrors(seen);
+    await context.close();
+  });
+});
+
+describe('the speakers', () => {
+  test('the music is heard from the first press, at the volumes the settings give', async () => {
+    const { context, page, seen } = await freshPage();
+    await page.goto(`${address}index.html`);
+    let state = await waitForState(page, (s) => s.phase === 'menu' && s.musicGain >= 0);
+    // Browsers hold a page's sound until the player presses something.
+    assert.equal(state.musicPlaying, false);
+    assert.deepEqual([state.musicGain, state.sfxGain], [1, 1]);
+    const key = async (name) => {
+      await page.keyboard.press(name, { delay: 40 });
+      // The menus take a key at most every tenth of a second.
+      await page.waitForTimeout(250);
+    };
+    await key('Enter');
+    state = await waitForState(page, (s) => s.phase === 'settings' && s.musicPlaying);
+    // The effects' row, one step down; the music's row, two steps down.
+    await key('ArrowDown');
+    await key('ArrowLeft');
+    await key('ArrowDown');
+    await key('ArrowLeft');
+    await key('ArrowLeft');
+    state = await waitForState(page, (s) => s.sfxGain === 0.75 && s.musicGain === 0.5, null, 10000);
+    assert.equal(state.musicPlaying, true);
     noErrors(seen);
     await context.close();
   });

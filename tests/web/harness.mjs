@@ -18,6 +18,9 @@ const flags = [
   '--disable-sync',
 ];
 const executablePath = process.env.VANTREL_CHROMIUM || '/usr/bin/chromium';
+// The browser's own rule that a page's sound waits for a press, which
+// playwright turns off by default.
+const ignoreDefaultArgs = ['--autoplay-policy=no-user-gesture-required'];
 
 // The page's folder, with the kept trace scripts, the docs' pictures and any
 // folders in `more` beside it.
@@ -27,14 +30,14 @@ export async function startServer(more = []) {
 
 // A browser of its own, with a fresh profile (playwright makes one per launch).
 export function launchBrowser() {
-  return chromium.launch({ executablePath, headless: true, args: flags });
+  return chromium.launch({ executablePath, headless: true, args: flags, ignoreDefaultArgs });
 }
 
 // A browser whose profile lives in `dir`, so that a second launch is a
 // restart of the same browser.
 export function launchProfile(dir, options = {}) {
   return chromium.launchPersistentContext(dir, {
-    executablePath, headless: true, args: flags, ...options,
+    executablePath, headless: true, args: flags, ignoreDefaultArgs, ...options,
   });
 }
 
