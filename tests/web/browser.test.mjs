@@ -12,6 +12,8 @@
 // - A key, a click, a tap and a pad's button each start a run.
 // - The music is heard from the first press on, and the settings' volumes
 //   reach the speakers.
+// - The trace mode refuses a name with a path, a missing script and a
+//   malformed one, with one console error each.
 // - A new best survives a reload and a restart of the browser.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -194,6 +196,28 @@ describe('every kept trace, played in the browser', () => {
         assert.deepEqual(Buffer.from(stored), readFileSync(after));
       }
       noErrors(seen);
+      await context.close();
+    });
+  }
+});
+
+describe('the trace mode refuses', () => {
+  const cases = [
+    ['a name with a path', '..%2FREADME.md', /is not the name of a script in the page's folder/],
+    ['a script that is not there', 'no-such-script.txt', /could not be fetched/],
+    ['a script with a bad line', 'screenshot-menu.png', /screenshot-menu\.png: line 1: /],
+  ];
+  for (const [what, name, message] of cases) {
+    test(what, async () => {
+      const { context, page, seen } = await freshPage({ viewport: { width: 640, height: 388 } });
+      await page.goto(`${address}index.html?script=${name}`);
+      const state = await waitForState(page, (s) => s.done !== undefined);
+      assert.equal(state.done, false);
+      // The game's one line (the browser adds its own for a missing file).
+      const ours = seen.errors.filter((e) => e.includes('vantrel:'));
+      assert.equal(ours.length, 1, seen.errors.join('\n'));
+      assert.match(ours[0], message);
+      assert.deepEqual(seen.logs, [], 'no trace line');
       await context.close();
     });
   }
