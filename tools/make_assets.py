@@ -6,7 +6,7 @@
 # During a run the bars and hammers must be what the eye finds, so the
 # backdrop stays dark and low in contrast, with nothing long and horizontal.
 # The menus still need light behind their black and blue texts: that light is
-# the console's display and the enamel sign, each inside its frame (see
+# the console's lit glass and the enamel sign, each inside its frame (see
 # tools/check_contrast.py for the figures).
 #
 # Run from the repo root:  /usr/bin/python3 tools/make_assets.py [--out DIR] [--icons DIR]
@@ -33,84 +33,48 @@ FONT_FILE = "/usr/share/fonts/truetype/opendin/OSP-DIN.ttf"
 FONT_LICENSE = "/usr/share/doc/fonts-opendin/copyright"
 
 # Palette (sRGB). The shaft is dark indigo steel; its only light parts are the
-# console's display and the instruction sign, each inside its frame.
+# console's sight glasses, meters and lamps and the instruction sign, each
+# inside its frame.
 CYAN = (60, 220, 255)
 AMBER = (255, 170, 40)
+GLOW = (214, 246, 252)          # lit meters and lamps: cold, pale, unsaturated
+GAUGE_GLOW = (180, 212, 218)    # the sight glasses, dimmer as they are larger
+GLOW_EDGE = (128, 178, 192)     # their rims, still light enough for blue text
+READOUT = (106, 118, 130)       # the readout window's frosted glass
 GLASS = (4, 5, 12)              # the console screen, darker than the wall
-# The display's cells, each drawn with a one-pixel grid line along its top
-# and left edge in a shade of its own state. Lit cells and their lines stay
-# above a luminance of 0.74 (blue, black and red all reach 3:1 there), half-lit
-# ones between 0.10 and 0.20 (black, white, yellow and green do), and off ones
-# are as dark as the glass.
-LCD_LIT, LCD_LIT_GRID = (228, 250, 253), (212, 238, 244)      # luminance 0.92, 0.82
-LCD_HALF, LCD_HALF_GRID = (108, 122, 130), (96, 110, 118)     # 0.19, 0.15
-LCD_OFF, LCD_OFF_GRID = (6, 9, 16), (14, 18, 30)              # 0.003, 0.006
-LCD_BEZEL = (34, 38, 56)
 
 # Where the texts stand decides where the scenery may be light. The main menu,
 # the settings screen and the death picture share the middle of the screen:
 # the settings rows (blue or black) need light behind them, the best scores,
 # labels and titles (white, yellow, green) need dark, and the red texts need
-# near-black or near-white under nearly every glyph. So the console's screen
-# is black glass with an LCD on it: one lit line bar behind each settings row,
-# on a grid of square cells, the lowest one wide and deep enough to carry
-# "You died" and "HARD:" (red on near-white) too. Where a best score, a label
-# or "NEW HIGH SCORE" stands on a bar, cells are half-lit or off under most of
-# its strokes: the white and coloured texts keep their dark, and the black
-# rows still read on a half-lit cell.
+# near-black (or near-white) under nearly every glyph. So the console keeps
+# its glass black and lights only what lies between the other texts' glyphs:
 CONSOLE = (590, 150, 1270, 600)     # housing x0, y0, x1, y1 (exclusive)
-LCD_CELL = 6
-LCD_BARS = (                        # x0, y0, x1, y1: whole cells, 2 px of bezel between
-    (816, 356, 1008, 416),          # behind "Difficulty"
-    (816, 418, 1014, 472),          # behind "SFX"
-    (702, 474, 1056, 546),          # behind "Music", "You died" and "HARD:"
-)
+READOUT_WINDOW = (815, 350, 1017, 458)  # frosted glass behind the upper two rows
+GAUGE = (860, 352, 903, 469)        # sight glass between labels and scores
+GAUGE2 = (967, 352, 1012, 456)      # its twin right of where short scores end
+GAUGE_NECK = (866, 469, 891, 532)   # in the word space of "You died"
+STRIP = (820, 376, 996, 389)        # lit strip between the first two score lines
+LAMP_ROW = (456, 469)               # indicator lamps under the readout window
+METER_ROWS = (470, 532)             # level meters: lit from y 531 upwards
+METER_X0, METER_PITCH, METER_WIDTH = 701, 4, 3
 SIGN = (688, 660, 1067, 758)        # the instruction sign behind the black lines
 SIGN_LEDGE = (688, 758, 1067, 783)  # its steel shelf, under the lower line's feet
 SIGN_PLATE = (124, 110, 86)         # ochre enamel: luminance 0.16, black text 4.2:1
 LEDGE = (98, 92, 82)                # luminance 0.11: black text still 3.2:1 on it
-# Each bar's cells, a string per row of cells: '#' lit, '+' half-lit, '.' off.
-# tools/fit_console.py chooses them; run it again when the texts or the
-# display move.
-LCD_CELLS = (
-    [
-        "################################",
-        "####################+###########",
-        "#################+##############",
-        "################################",
-        "################################",
-        "#################+##############",
-        "###############+..+##+..+#######",
-        "###############.+++#++#++#######",
-        "###############+#++##+#++#######",
-        "###############+#++##+#++#######",
-    ],
-    [
-        "###############++.+##++.#########",
-        "###############+#++##+#++########",
-        "###############+#++##+##+########",
-        "###############+#++##+##+########",
-        "###############++.+#++#++########",
-        "###############+..+##+..+########",
-        "#################################",
-        "#################################",
-        "################+################",
-    ],
-    [
-        "##################################...+##.+.+###############",
-        "##################################.#++#++##.###############",
-        "##################################+#++####+.###############",
-        "##################################++.+##++.+###############",
-        "##################################++.+##++.################",
-        "##################################.#++##+#++###############",
-        "##################################+#.+##+##+###############",
-        "##################################+##+##+##+###############",
-        "##################################++++#++#++###############",
-        "##################################+..+##++.+###############",
-        "##########################################++###############",
-        "###########################################################",
-    ],
-)
+LAMP_SLOTS = list(range(826, 856, 10)) + list(range(906, 1016, 10))
+METER_SLOTS = [x for x in range(METER_X0, 1060, METER_PITCH)
+               if not GAUGE_NECK[0] - METER_WIDTH < x < GAUGE_NECK[2]]
+# Which lamps and meters are lit: only where the settings rows' glyphs have
+# no stroke of "You died", "HARD:" or a best score over them, mostly inside
+# the bowls and gaps of "You died". tools/fit_console.py chooses them; run it
+# again when the texts or the console move.
+LAMPS_LIT = [836, 846]
+METER_LEVELS = {                    # x of a lit meter: the y it is lit up to
+    829: 479, 833: 479, 837: 484, 849: 479, 861: 484, 909: 497, 913: 497,
+    933: 484, 937: 497, 953: 484, 957: 484, 961: 479, 977: 479, 981: 479,
+    1001: 479, 1005: 479, 1025: 497, 1029: 497, 1033: 497,
+}
 SPACE_KEY = ["################", "#..............#", "#..............#",
              "#..##########..#", "#..............#", "################"]
 MOUSE = [".######.", "####...#", "####...#", "####...#", "#......#", "#......#",
@@ -259,8 +223,8 @@ HAZARD = ["....#....", "...#.#...", "...#.#...", "..#.#.#..", "..#.#.#..",
 
 def make_backdrop(path):
     """B0: the shaft seen from the front: far wall, frame, pipes, lamps, the
-    console and the instruction sign. Everything dark but the console's
-    display and the sign, so that the bars and hammers are what the eye finds."""
+    console and the instruction sign. Everything dark but the console's lit
+    glass and the sign, so that the bars and hammers are what the eye finds."""
     rng = np.random.default_rng(11)
     img = canvas(W, H, (0, 0, 0, 255))
     # far wall, fading into the dark above: the shaft goes on up out of sight
@@ -371,29 +335,46 @@ def console(img):
         rect(img, cx, min(cy, cy + 16 * sy), cx + 1, max(cy, cy + 16 * sy) + 1, (26, 60, 72))
     for i, col in enumerate(((70, 190, 120), (70, 190, 120), (230, 160, 70))):
         rect(img, gx1 - 40 + 12 * i, gy1 - 14, gx1 - 35 + 12 * i, gy1 - 9, col)
-    lcd(img)
-
-
-def lcd_cells():
-    """Every cell of the display: (bar, row, column, x0, y0, x1, y1)."""
-    for k, (x0, y0, x1, y1) in enumerate(LCD_BARS):
-        for j, y in enumerate(range(y0, y1, LCD_CELL)):
-            for i, x in enumerate(range(x0, x1, LCD_CELL)):
-                yield k, j, i, x, y, x + LCD_CELL, y + LCD_CELL
-
-
-def lcd(img):
-    """The display on the console's glass: its bezels, then every cell in its
-    state (LCD_CELLS) with its grid line."""
-    looks = {"#": (LCD_LIT, LCD_LIT_GRID), "+": (LCD_HALF, LCD_HALF_GRID),
-             ".": (LCD_OFF, LCD_OFF_GRID)}
-    for x0, y0, x1, y1 in LCD_BARS:
-        rect(img, x0 - 2, y0 - 2, x1 + 2, y1 + 2, LCD_BEZEL)
-    for k, j, i, x0, y0, x1, y1 in lcd_cells():
-        fill, line = looks[LCD_CELLS[k][j][i]]
-        rect(img, x0, y0, x1, y1, fill)
-        rect(img, x0, y0, x1, y0 + 1, line)
-        rect(img, x0, y0, x0 + 1, y1, line)
+    # the readout window: frosted glass, lit just enough for black lettering
+    rx0, ry0, rx1, ry1 = READOUT_WINDOW
+    rect(img, rx0 - 2, ry0 - 2, rx1 + 2, ry1, (40, 44, 62))
+    vgrad(img, rx0, ry0, rx1, ry1, READOUT, tuple(c + 4 for c in READOUT))
+    for k in range(3):                                          # sheen on the glass
+        for i in range(60):
+            x, y = rx0 + 30 + 60 * k + i // 2, ry0 + 4 + i
+            if y < ry1 - 2 and x < rx1:
+                rect(img, x, y, x + 3, y + 1, tuple(c + 8 for c in READOUT))
+    # the gauge: a lit sight glass with its neck, and a strip across the window
+    for (a0, b0, a1, b1), glass in ((GAUGE, GAUGE_GLOW), (GAUGE2, GAUGE_GLOW), (GAUGE_NECK, GLOW)):
+        w = a1 - a0
+        for i in range(w):
+            u = abs((i + 0.5) / w - 0.45) * 2
+            col = tuple(glass[c] * (1 - u ** 2) + GLOW_EDGE[c] * u ** 2 for c in range(3))
+            rect(img, a0 + i, b0, a0 + i + 1, b1, col)
+    for a0, b0, a1, b1 in (GAUGE, GAUGE2):
+        rect(img, a0, b0, a0 + 2, b0 + 2, READOUT)                # rounded caps
+        rect(img, a1 - 2, b0, a1, b0 + 2, READOUT)
+        for y in range(b0 + 8, b1 - 2, 10):                     # scale marks
+            rect(img, a1 - 8, y, a1 - 2, y + 1, GLOW_EDGE)
+    sx0, sy0, sx1, sy1 = STRIP
+    rect(img, sx0, sy0, sx1, sy1, GAUGE_GLOW)
+    for x in range(sx0 + 12, sx1, 13):
+        rect(img, x, sy0, x + 1, sy1, GLOW_EDGE)
+    # indicator lamps in a row; the lit ones stand between the glyphs above
+    ly0, ly1 = LAMP_ROW
+    for x in LAMP_SLOTS:
+        rect(img, x, ly0, x + 8, ly1, (16, 20, 30))
+    for x in LAMPS_LIT:
+        rect(img, x, ly0, x + 8, ly1, GLOW)
+        rect(img, x, ly0, x + 1, ly0 + 1, (16, 20, 30))
+        rect(img, x + 7, ly0, x + 8, ly0 + 1, (16, 20, 30))
+    # level meters: a bank of slots, each lit from its foot up to its level
+    my0, my1 = METER_ROWS
+    for x in METER_SLOTS:
+        rect(img, x, my0, x + METER_WIDTH, my1, (9, 11, 22))
+    for x, top in METER_LEVELS.items():
+        rect(img, x, top, x + METER_WIDTH, my1, GLOW)
+    rect(img, METER_SLOTS[0] - 2, my1, METER_SLOTS[-1] + METER_WIDTH + 2, my1 + 1, (12, 15, 28))
 
 
 def instruction_sign(img):
