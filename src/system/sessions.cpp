@@ -90,6 +90,8 @@ void BestRunKeeper::afterStep(const StepReads& reads, const Sample& sample, cons
         if (!writeWholeFile(path, bytes_))
             std::fprintf(stderr, "vantrel: the best run could not be kept in %s (%s)\n",
                          path.c_str(), lastSystemError().c_str());
+        else if (kept_)
+            kept_(bestOn_);
     }
     writer_.reset();
     bytes_.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ public:
     // Where the best run of difficulty `d` is kept, beside `scoreFile`.
     static std::string pathFor(const std::string& scoreFile, int difficulty);
 
+    // Told after a best run has been written whole, with its difficulty: a
+    // browser's folder lives in memory until the page stores it.
+    void afterKeeping(std::function<void(int difficulty)> told) { kept_ = std::move(told); }
+
 private:
     std::string scoreFile_;
     std::string version_;
@@ -55,6 +60,7 @@ private:
     std::unique_ptr<RecordingWriter> writer_;
     std::string bytes_;
     int bestOn_ = -1;  // the difficulty the run set a new best on
+    std::function<void(int)> kept_;
 };
 
 // The recording in the file at `path`, or nothing with `problem` in words.

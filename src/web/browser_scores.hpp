@@ -5,7 +5,8 @@
 // three lines, the merge that never lowers a best and the reading of odd
 // lines are the desktop's. The folder is read from the browser's store
 // before the game starts, and written back after every change, so a best
-// survives a reload, a restart of the browser and a closed tab.
+// survives a reload, a restart of the browser and a closed tab. The best
+// runs are kept in the same folder (see watch.hpp), and stored with it.
 #pragma once
 
 #include <string>
@@ -28,14 +29,15 @@ public:
     void createIfMissing();
     ScoreFileRead read() { return scores_.read(); }
     void store(const std::string (&lines)[3]);
+    // Another file of the folder changed (a best run kept beside the
+    // scores): the browser's store is brought up to date.
+    void save();
 
     // The browser's answers, for the page's callbacks alone.
     void loaded();
     void saved();
 
 private:
-    void save();
-
     ScoreStore scores_{browserScoreFile};
     bool ready_ = false;
     bool syncing_ = false;

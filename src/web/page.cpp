@@ -10,8 +10,9 @@ namespace {
 // The body is JavaScript, which the formatter would mangle.
 // clang-format off
 EM_JS(void, showState,
-      (const char* mode, const char* phase, double pictures, const char* best0, const char* best1,
-       const char* best2, int settled, int musicPlaying, double musicGain, double sfxGain),
+      (const char* mode, const char* phase, double pictures, double iteration, const char* best0,
+       const char* best1, const char* best2, int settled, int musicPlaying, double musicGain,
+       double sfxGain),
       {
           var state = window.vantrel || (window.vantrel = {});
           if (!state.mode) {
@@ -23,6 +24,7 @@ EM_JS(void, showState,
           state.mode = UTF8ToString(mode);
           state.phase = UTF8ToString(phase);
           state.pictures = pictures;
+          state.iteration = iteration;
           state.bestScoreLines = [ UTF8ToString(best0), UTF8ToString(best1), UTF8ToString(best2) ];
           state.scoresStored = settled != 0;
           // What the speakers do: whether the music is heard (the page's audio
@@ -108,7 +110,8 @@ AssetFacts loadPictures(Page& page) {
 }
 
 void publishState(const Page& page, const char* mode, const GameState& game, long long pictures) {
-    showState(mode, phaseName(game), static_cast<double>(pictures), game.bestScoreLines[0].c_str(),
+    showState(mode, phaseName(game), static_cast<double>(pictures),
+              static_cast<double>(game.iteration), game.bestScoreLines[0].c_str(),
               game.bestScoreLines[1].c_str(), game.bestScoreLines[2].c_str(),
               page.store.settled() ? 1 : 0, page.speakers.musicPlaying() ? 1 : 0,
               page.speakers.musicGain(), page.speakers.sfxGain());

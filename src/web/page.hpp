@@ -34,8 +34,9 @@ void startBrowserDecodes(const Page& page);
 bool browserDecodesDone();
 AssetFacts takeBrowserPictures(Page& page);
 
-// window.vantrel after each picture: the phase, the pictures shown so far,
-// the best score lines and whether the store has them.
+// window.vantrel after each picture: the mode ("play", "trace" or
+// "watch"), the phase, the pictures shown so far, the frame loop's
+// iteration, the best score lines and whether the store has them.
 void publishState(const Page& page, const char* mode, const GameState& game, long long pictures);
 
 // The two ways to run: played by a person, or a replay script's keys on

@@ -1,8 +1,11 @@
 // The game played in the page: the rules stepped on the display's
 // animation frames, sixty steps a second of real time (see step_clock.hpp),
-// each step's picture drawn, its sounds played, a new best stored.
+// each step's picture drawn, its sounds played, a new best stored and the
+// run that set it kept beside it. A recording watched (watch.hpp) takes the
+// view and the steps while it lasts; the game waits meanwhile.
 //
-// The same three calls as runGame (src/core/loop.hpp) make each step; the
+// The same three calls as runGame (src/core/loop.hpp) make each step, and
+// the desktop's keeper of best runs watches them as runGame lets it; the
 // loop itself cannot be runGame's, since a page must give the browser back
 // its thread between pictures.
 #include <emscripten.h>
@@ -11,15 +14,25 @@
 #include <memory>
 #include <optional>
 
+#include "files.hpp"
 #include "loop.hpp"
 #include "page.hpp"
+#include "sessions.hpp"
 #include "step_clock.hpp"
+#include "watch.hpp"
 
 namespace {
 
 class PlayGame final : public Backend {
 public:
-    explicit PlayGame(Page& page) : page_(page) {}
+    explicit PlayGame(Page& page) : page_(page), bestRuns_(browserScoreFile, VANTREL_VERSION) {
+        // A best run is a file of the store's folder, as the scores are: the
+        // browser's store is brought up to date, and the page offers it.
+        bestRuns_.afterKeeping([this](int) {
+            page_.store.save();
+            offerKeptRuns();
+        });
+    }
 
     Sample sample(const GameState& game) override {
         Sample s;
@@ -50,22 +63,25 @@ public:
     bool refresh(double timeMs) {
         if (startMs_ < 0) startMs_ = timeMs;
         // A page resized or turned full screen: the canvas is new and empty.
-        if (page_.screen.fitCanvas()) page_.screen.draw(frame_);
+        if (page_.screen.fitCanvas())
+            page_.screen.draw(watchingBegun_ ? watching_->frame() : frame_);
         page_.speakers.feed();
         if (loadPending_) {
             // The stored scores must be in before the file is made.
             if (!page_.store.ready() || !browserDecodesDone()) return true;
             assets_ = takeBrowserPictures(page_);
             page_.store.createIfMissing();
+            offerKeptRuns();
             loadPending_ = false;
             return true;
         }
+        // A recording waits for the game's pictures, which it shows too.
+        if (watching_ && !watchingBegun_ && game_.iteration >= 1) beginWatching();
         if (clock_.due(timeMs)) {
-            nowUs_ = static_cast<std::int64_t>((timeMs - startMs_) * 1000.0);
-            const Sample s = sample(game_);
-            step(game_, s, frame_);
-            present(game_, frame_);
-            if (frame_.holdUs > 0) clock_.hold(static_cast<double>(frame_.holdUs) / 1000.0);
+            if (!watchingBegun_)
+                stepTheGame(timeMs);
+            else if (!watching_->next(page_, clock_))
+                endWatching();
         }
         // Once the menu is up, a little more each refresh: the speakers first
         // (the page's audio waits for the first press anyway), then the
@@ -79,11 +95,82 @@ public:
         return running(game_);
     }
 
+    // The kept best run of `difficulty`, to watch in place of the game.
+    void watchKept(int difficulty) {
+        if (difficulty < 0 || difficulty > 2) return;
+        const std::string path = BestRunKeeper::pathFor(browserScoreFile, difficulty);
+        const OpenFile file = openPlainForReading(path);
+        if (file) watch(readAll(file), path.substr(path.find_last_of('/') + 1));
+    }
+
+    // A recording's bytes (a kept run's, or a file dropped on the page), to
+    // watch in place of the game; a file that is no recording this game can
+    // play is refused on the page, and the game goes on.
+    void watch(const std::string& bytes, const std::string& name) {
+        std::string refusal;
+        std::unique_ptr<Watching> watching = Watching::of(bytes, name, refusal);
+        if (!watching) {
+            sayOnPage(refusal);
+            return;
+        }
+        if (watchingBegun_) {
+            watching_->leave();
+            endWatching();
+        }
+        watching_ = std::move(watching);
+        sayOnPage("Watching " + name + ". Escape leaves.");
+    }
+
+    void leaveWatching() {
+        if (watching_) watching_->leave();
+    }
+
 private:
+    void stepTheGame(double timeMs) {
+        nowUs_ = static_cast<std::int64_t>((timeMs - startMs_) * 1000.0);
+        const Sample s = sample(game_);
+        const StepReads reads = stepReads(game_);
+        bestRuns_.beforeStep(game_);
+        step(game_, s, frame_);
+        present(game_, frame_);
+        bestRuns_.afterStep(reads, s, game_, frame_);
+        if (frame_.holdUs > 0) clock_.hold(static_cast<double>(frame_.holdUs) / 1000.0);
+    }
+
+    void beginWatching() {
+        watchingBegun_ = true;
+        // A recording that was left before its first picture ends at once.
+        if (watching_->left()) endWatching();
+    }
+
+    void endWatching() {
+        reportWatching(*watching_);
+        sayOnPage(watching_->disagreedAt() ? disagreement(*watching_->disagreedAt()) : "");
+        watching_.reset();
+        watchingBegun_ = false;
+        // Presses made while watching were not the game's.
+        page_.input.sample();
+        page_.screen.draw(frame_);
+        publishState(page_, "play", game_, pictures_);
+    }
+
+    // The page's controls for the best runs the store holds.
+    void offerKeptRuns() {
+        std::string paths[3];
+        for (int d = 0; d < 3; ++d) {
+            const std::string path = BestRunKeeper::pathFor(browserScoreFile, d);
+            if (isPlainFile(path)) paths[d] = path;
+        }
+        showKeptRuns(paths);
+    }
+
     Page& page_;
     GameState game_;
     Frame frame_;
     StepClock clock_;
+    BestRunKeeper bestRuns_;
+    std::unique_ptr<Watching> watching_;
+    bool watchingBegun_ = false;
     std::optional<AssetFacts> assets_;
     bool loadPending_ = false;
     double startMs_ = -1.0;
@@ -95,11 +182,71 @@ EM_BOOL onAnimationFrame(double timeMs, void* user) {
     return static_cast<PlayGame*>(user)->refresh(timeMs) ? EM_TRUE : EM_FALSE;
 }
 
+// The page's controls and drops reach the game through these.
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
+EM_JS(void, listenForRecordings, (PlayGame * game), {
+    document.querySelectorAll('#runs .run').forEach(function(run, d) {
+        run.querySelector('.watch').addEventListener('click', function() {
+            Module._vantrel_watch_kept(game, d);
+        });
+        run.querySelector('.download').addEventListener('click', function() {
+            var path = run.dataset.path;
+            if (!path) return;
+            var link = document.createElement('a');
+            link.href = URL.createObjectURL(
+                new Blob([FS.readFile(path)], {type: 'application/octet-stream'}));
+            link.download = path.substring(path.lastIndexOf('/') + 1);
+            link.click();
+            setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+        });
+    });
+    window.addEventListener('keydown', function(e) {
+        if (e.key == 'Escape') Module._vantrel_leave_watching(game);
+    });
+    var page = document.getElementById('page');
+    page.addEventListener('dragover', function(e) {
+        e.preventDefault();
+        e.dataTransfer.dropEffect = 'copy';
+    });
+    page.addEventListener('drop', function(e) {
+        e.preventDefault();
+        var file = e.dataTransfer.files[0];
+        if (!file) return;
+        file.arrayBuffer().then(function(buffer) {
+            var bytes = new Uint8Array(buffer);
+            var data = _malloc(bytes.length + 1);
+            HEAPU8.set(bytes, data);
+            var nameSize = lengthBytesUTF8(file.name) + 1;
+            var name = _malloc(nameSize);
+            stringToUTF8(file.name, name, nameSize);
+            Module._vantrel_watch_bytes(game, data, bytes.length, name);
+            _free(data);
+            _free(name);
+        });
+    });
+});
+// clang-format on
+
 }  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vantrel_watch_kept(PlayGame* game, int difficulty) {
+    game->watchKept(difficulty);
+}
+EMSCRIPTEN_KEEPALIVE void vantrel_watch_bytes(PlayGame* game, const char* bytes, int size,
+                                              const char* name) {
+    game->watch(std::string(bytes, static_cast<std::size_t>(size)), name);
+}
+EMSCRIPTEN_KEEPALIVE void vantrel_leave_watching(PlayGame* game) { game->leaveWatching(); }
+
+}  // extern "C"
 
 void startPlay(Page& page) {
     // Lives as long as the page: the browser keeps calling it.
     startBrowserDecodes(page);
     auto* game = new PlayGame(page);
+    listenForRecordings(game);
     emscripten_request_animation_frame_loop(onAnimationFrame, game);
 }

@@ -15,6 +15,12 @@
 // - The trace mode refuses a name with a path, a missing script and a
 //   malformed one, with one console error each.
 // - A new best survives a reload and a restart of the browser.
+// - A run played on the page that sets a new best leaves its best run,
+//   offered for that difficulty alone: downloaded, it is the stored bytes
+//   and the desktop's replay tool agrees with every check (VANTREL_REPLAY);
+//   watched, it plays to its end and Escape leaves; a reload keeps it. The
+//   desktop's recording of a session (VANTREL_NATIVE_RUN) dropped on the
+//   page plays, and files that are no such recording get the desktop's line.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -339,5 +345,221 @@ describe('the best scores', () => {
     } finally {
       rmSync(profile, { recursive: true, force: true });
     }
+  });
+});
+
+// A display simulated in the page, as fast as the page can take it: each
+// refresh one step later than the last on a clock of its own, so a run
+// takes as many steps as its script says and a recording plays in seconds.
+// A script's keys, when given, are held for the frame about to run. The
+// refreshes come sixteen to a task: the browser's turn between tasks costs
+// more than a picture.
+function fastDisplay() {
+  let queue = [];
+  const display = window.display = { now: 0, keys: null };
+  window.requestAnimationFrame = (callback) => queue.push(callback);
+  window.cancelAnimationFrame = () => {};
+  const refresh = () => {
+    if (display.keys) display.keys();
+    display.now += 1000 / 60;
+    const callbacks = queue;
+    queue = [];
+    for (const callback of callbacks) callback(display.now);
+  };
+  const refreshes = () => {
+    for (let i = 0; i < 16; i++) refresh();
+    setTimeout(refreshes, 0);
+  };
+  setTimeout(refreshes, 0);
+}
+
+// A replay script's keys, played on the page's own keyboard events at the
+// iterations the script gives them (the replay tool's counting), from the
+// menu where the page is now: the script's first keys come at the next
+// iteration.
+async function playScript(page, scriptFile) {
+  const codes = { space: 'Space', return: 'Enter', backspace: 'Backspace', left: 'ArrowLeft',
+    right: 'ArrowRight', up: 'ArrowUp', down: 'ArrowDown' };
+  const segments = readFileSync(scriptFile, 'utf8').split('\n')
+    .map((line) => line.replace(/#.*/, '').trim()).filter((line) => line)
+    .map((line) => {
+      const [count, keys] = line.split(/\s+/);
+      return [Number(count), keys === '-' ? [] : keys.split('+').map((k) => codes[k])];
+    });
+  const origin = await page.evaluate((segments) => {
+    const held = new Set();
+    const send = (type, code) => window.dispatchEvent(new KeyboardEvent(type, { code, key: code }));
+    const origin = window.vantrel.iteration + 1 - (segments[0][1].length ? 0 : segments[0][0]);
+    window.display.keys = () => {
+      let iteration = window.vantrel.iteration + 1 - origin;
+      let want = [];
+      for (const [count, keys] of segments) {
+        if (iteration < count) { want = keys; break; }
+        iteration -= count;
+      }
+      for (const code of [...held]) if (!want.includes(code)) { held.delete(code); send('keyup', code); }
+      for (const code of want) if (!held.has(code)) { held.add(code); send('keydown', code); }
+    };
+    return origin;
+  }, segments);
+  const end = origin + segments.reduce((sum, [count]) => sum + count, 0);
+  await waitForState(page, (s, end) => s.iteration >= end, end);
+  await page.evaluate(() => { window.display.keys = null; });
+}
+
+// The native replay tool's trace of a recording: its status and lines.
+function nativeTrace(file) {
+  const run = spawnSync(process.env.VANTREL_REPLAY, [file], { encoding: 'utf8', maxBuffer: 1 << 28 });
+  return { status: run.status, errors: run.stderr, lines: run.stdout.split('\n').filter((l) => l) };
+}
+
+// A file dropped on the page, as a player drags one from their files.
+async function drop(page, name, bytes) {
+  const dataTransfer = await page.evaluateHandle(([name, bytes]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], name));
+    return transfer;
+  }, [name, [...bytes]]);
+  await page.dispatchEvent('#page', 'drop', { dataTransfer });
+}
+
+describe('recorded runs', () => {
+  let context, page, seen;
+  // The pictures of the kept run, as the desktop's replay tool traces it.
+  let keptPictures;
+  const kept = '/scores/best-run-easy.vrec';
+  const offered = () => page.evaluate(() => [...document.querySelectorAll('#runs .run')]
+    .map((run) => run.checkVisibility()));
+  const storeBytes = (path) => page.evaluate((path) => [...FS.readFile(path)], path);
+  const watched = (name) => waitForState(page, (s, name) => s.mode === 'play' && s.lastWatch?.name === name, name);
+
+  before(async () => {
+    // A small canvas (320 x 180 pixels) for software WebGL to fill, and a
+    // bar wide enough for every control.
+    context = await browser.newContext({ viewport: { width: 800, height: 478 }, deviceScaleFactor: 0.4 });
+    await context.addInitScript(fastDisplay);
+    page = await context.newPage();
+    seen = watch(page);
+    await page.goto(`${address}index.html`);
+    await waitForState(page, (s) => s.phase === 'menu' && s.keptRuns);
+  });
+  after(() => context?.close());
+
+  test('a new best played on the page keeps its run, offered for that difficulty alone', async () => {
+    assert.deepEqual(await offered(), [false, false, false]);
+    assert.equal(await page.isVisible('#runs'), false);
+    // The kept easy run's keys: 3 on easy, a new best over a fresh store.
+    await playScript(page, join(traces, 'easy-run.txt'));
+    const state = await waitForState(page, (s) => s.keptRuns[0] !== '' && s.scoresStored);
+    assert.deepEqual(state.bestScoreLines, ['3', '0', '0']);
+    assert.deepEqual(state.keptRuns, [kept, '', '']);
+    assert.deepEqual(await offered(), [true, false, false]);
+
+    // Downloaded, it is the stored file, and the desktop's replay tool
+    // agrees with every check in it.
+    const [download] = await Promise.all([
+      page.waitForEvent('download'), page.click('#runs .run:nth-child(1) .download'),
+    ]);
+    assert.equal(download.suggestedFilename(), 'best-run-easy.vrec');
+    const file = join(work, 'best-run-easy.vrec');
+    await download.saveAs(file);
+    assert.deepEqual([...readFileSync(file)], await storeBytes(kept));
+    if (!process.env.VANTREL_REPLAY) return;
+    const native = nativeTrace(file);
+    assert.equal(native.status, 0, native.errors);
+    const last = JSON.parse(native.lines.at(-1));
+    assert.deepEqual([last.phase, last.score, last.bestScores], ['menu', 3, [3, 0, 0]]);
+    keptPictures = native.lines.length;
+    noErrors(seen);
+  });
+
+  test('watching a kept run shows it whole and stores nothing; Escape leaves', async () => {
+    const before = { scores: await storeBytes('/scores/score.save'), files: await page.evaluate(() => FS.readdir('/scores')) };
+    await page.click('#runs .run:nth-child(1) .watch');
+    const state = await watched('best-run-easy.vrec');
+    // To its end, every picture the desktop traces, the run's score last.
+    const { pictures, ...end } = state.lastWatch;
+    assert.deepEqual(end, { name: 'best-run-easy.vrec', how: 'end', disagreedAt: null, score: 3, difficulty: 0 });
+    if (keptPictures) assert.equal(pictures, keptPictures);
+    assert.equal(state.phase, 'menu');
+    assert.match(await page.textContent('#status'), /Escape leaves full screen/);
+    assert.deepEqual(await storeBytes('/scores/score.save'), before.scores);
+    assert.deepEqual(await page.evaluate(() => FS.readdir('/scores')), before.files);
+
+    await page.click('#runs .run:nth-child(1) .watch');
+    await waitForState(page, (s) => s.mode === 'watch' && s.pictures > 30);
+    assert.match(await page.textContent('#status'), /Watching best-run-easy\.vrec/);
+    await page.keyboard.press('Escape');
+    const left = await waitForState(page, (s) => s.mode === 'play' && s.lastWatch.how === 'left');
+    assert.ok(left.lastWatch.pictures < pictures, `left after ${left.lastWatch.pictures} of ${pictures} pictures`);
+    assert.equal(left.phase, 'menu');
+    noErrors(seen);
+  });
+
+  test('a kept run survives a reload', async () => {
+    const bytes = await storeBytes(kept);
+    await page.reload();
+    const state = await waitForState(page, (s) => s.phase === 'menu' && s.keptRuns);
+    assert.deepEqual(state.keptRuns, [kept, '', '']);
+    assert.deepEqual(await offered(), [true, false, false]);
+    assert.deepEqual(await storeBytes(kept), bytes);
+    noErrors(seen);
+  });
+
+  test('a recording dropped on the page is watched, or refused with the desktop\'s line', async (t) => {
+    if (!process.env.VANTREL_NATIVE_RUN || !process.env.VANTREL_REPLAY) {
+      t.skip('no VANTREL_NATIVE_RUN and VANTREL_REPLAY to make and trace the desktop\'s recording');
+      return;
+    }
+    // The desktop's recording of a whole session, from start-up to the
+    // window's close: the same easy run.
+    const data = join(work, 'native-data');
+    cpSync(join(root, 'data'), data, { recursive: true });
+    rmSync(join(data, 'score.save'), { force: true });
+    const session = join(work, 'session.vrec');
+    const made = spawnSync(process.env.VANTREL_NATIVE_RUN, [join(traces, 'easy-run.txt'), data, session], { encoding: 'utf8' });
+    assert.equal(made.status, 0, made.stderr);
+    const whole = readFileSync(session);
+    const pictures = nativeTrace(session).lines.length;
+    // Without its end, and the last picture's check changed.
+    const endLength = 1 + Math.ceil(Math.log2(pictures + 1) / 7) + 8;
+    const changed = Buffer.from(whole.subarray(0, whole.length - endLength));
+    changed[changed.length - 1] ^= 0x5a;
+    const wrongVersion = Buffer.from(whole);
+    wrongVersion[8] = 2;
+    const random = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7919) % 251));
+
+    const cases = [
+      ['the desktop\'s session', 'session.vrec', whole, { how: 'end', pictures, score: 3 }],
+      ['random bytes', 'random.vrec', random, 'random.vrec: not a recording of this game'],
+      ['a cut file', 'cut.vrec', whole.subarray(0, whole.length - 200), /^cut\.vrec: the recording is cut short at picture \d+$/],
+      ['another format\'s version', 'v2.vrec', wrongVersion, 'v2.vrec: the recording\'s format is version 2, this game reads version 1'],
+      ['a changed check', 'changed.vrec', changed, { how: 'disagreed', pictures: pictures - 1, line: `recording disagrees with this game at picture ${pictures - 1}` }],
+    ];
+    for (const [what, name, bytes, outcome] of cases) {
+      const before = await page.evaluate(() => ({
+        lastWatch: window.vantrel.lastWatch ?? null, pictures: window.vantrel.pictures,
+        status: document.getElementById('status').textContent,
+      }));
+      await drop(page, name, bytes);
+      if (typeof outcome === 'object' && !(outcome instanceof RegExp)) {
+        const state = await watched(name);
+        const { line, ...watch } = outcome;
+        assert.deepEqual(Object.fromEntries(Object.keys(watch).map((k) => [k, state.lastWatch[k]])), watch, what);
+        const status = await page.textContent('#status');
+        if (line) assert.equal(status, line, what);
+        else assert.match(status, /Escape leaves full screen/, what);
+      } else {
+        // Refused before anything shows: the line, and the game goes on.
+        await page.waitForFunction((old) => document.getElementById('status').textContent !== old, before.status);
+        const status = await page.textContent('#status');
+        if (outcome instanceof RegExp) assert.match(status, outcome, what);
+        else assert.equal(status, outcome, what);
+        await waitForState(page, (s, p) => s.pictures > p + 10, before.pictures);
+        const state = await page.evaluate(() => ({ mode: window.vantrel.mode, lastWatch: window.vantrel.lastWatch ?? null }));
+        assert.deepEqual(state, { mode: 'play', lastWatch: before.lastWatch }, what);
+      }
+    }
+    noErrors(seen);
   });
 });
