@@ -110,7 +110,7 @@ public:
         std::string refusal;
         std::unique_ptr<Watching> watching = Watching::of(bytes, name, refusal);
         if (!watching) {
-            sayOnPage(refusal);
+            sayOnPage(refusal, Said::refusal);
             return;
         }
         if (watchingBegun_) {
@@ -145,7 +145,10 @@ private:
 
     void endWatching() {
         reportWatching(*watching_);
-        sayOnPage(watching_->disagreedAt() ? disagreement(*watching_->disagreedAt()) : "");
+        if (watching_->disagreedAt())
+            sayOnPage(disagreement(*watching_->disagreedAt()), Said::refusal);
+        else
+            sayOnPage("");
         watching_.reset();
         watchingBegun_ = false;
         // Presses made while watching were not the game's.

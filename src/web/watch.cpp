@@ -64,13 +64,13 @@ EM_JS(void, showRunsOnPage, (const char* easy, const char* medium, const char* h
     state.keptRuns = paths;
 });
 
-EM_JS(void, showLine, (const char* line), {
+EM_JS(void, showLine, (const char* line, int refusal), {
     var status = document.getElementById('status');
     if (!status) return;
     if (status.dataset.note == null) status.dataset.note = status.textContent;
     var text = UTF8ToString(line);
     status.textContent = text || status.dataset.note;
-    status.classList.toggle('said', text != "");
+    status.classList.toggle('refusal', refusal != 0);
 });
 
 EM_JS(void, showWatchEnd,
@@ -90,7 +90,9 @@ void showKeptRuns(const std::string (&paths)[3]) {
     showRunsOnPage(paths[0].c_str(), paths[1].c_str(), paths[2].c_str());
 }
 
-void sayOnPage(const std::string& line) { showLine(line.c_str()); }
+void sayOnPage(const std::string& line, Said said) {
+    showLine(line.c_str(), said == Said::refusal ? 1 : 0);
+}
 
 void reportWatching(const Watching& watching) {
     const char* how = watching.disagreedAt() ? "disagreed" : watching.left() ? "left" : "end";

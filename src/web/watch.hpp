@@ -63,8 +63,10 @@ private:
 
 // The page's part: its best-run controls show what the store holds (a
 // path for each difficulty, "" where none is kept), its status line says
-// `line` ("" for its usual note), and window.vantrel.lastWatch tells how
-// the last watching ended (for the tests).
+// `line` ("" for its usual note; a refusal or a disagreement stands out),
+// and window.vantrel.lastWatch tells how the last watching ended (for the
+// tests).
 void showKeptRuns(const std::string (&paths)[3]);
-void sayOnPage(const std::string& line);
+enum class Said { note, refusal };
+void sayOnPage(const std::string& line, Said said = Said::note);
 void reportWatching(const Watching& watching);

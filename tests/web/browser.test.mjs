@@ -464,13 +464,13 @@ describe('recorded runs', () => {
     const file = join(work, 'best-run-easy.vrec');
     await download.saveAs(file);
     assert.deepEqual([...readFileSync(file)], await storeBytes(kept));
+    noErrors(seen);
     if (!process.env.VANTREL_REPLAY) return;
     const native = nativeTrace(file);
     assert.equal(native.status, 0, native.errors);
     const last = JSON.parse(native.lines.at(-1));
     assert.deepEqual([last.phase, last.score, last.bestScores], ['menu', 3, [3, 0, 0]]);
     keptPictures = native.lines.length;
-    noErrors(seen);
   });
 
   test('watching a kept run shows it whole and stores nothing; Escape leaves', async () => {
