@@ -20,11 +20,28 @@ scripts/check-format.sh || status=1
 # play command builds without them), and a pass that finds no test fails:
 # an empty pass must never read as a green one.
 scripts/build.sh build -DVANTREL_TESTS=ON
+
+# The sanitizer build compiles while the normal tests run: they spend much of
+# their time waiting (on the real clock, the X server, the browser), and the
+# compiler, at the lowest priority, takes only what they leave. Its output
+# goes to a log, shown if it fails.
+sanitizers="${VANTREL_SANITIZERS:-1}"
+if [ "$sanitizers" != 0 ]; then
+  mkdir -p build-sanitize
+  nice -n 19 scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON \
+    >build-sanitize/build.log 2>&1 &
+  sanitizeBuild=$!
+fi
+
 echo "== tests: normal build"
 (cd build && ../scripts/with-xvfb.sh ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
 
-if [ "${VANTREL_SANITIZERS:-1}" != 0 ]; then
-  scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON
+if [ "$sanitizers" != 0 ]; then
+  if ! wait $sanitizeBuild; then
+    cat build-sanitize/build.log >&2
+    echo "== the sanitizer build failed" >&2
+    exit 1
+  fi
   echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
   # Any report fails the program that made it: UBSan is built not to
   # recover, ASan stops at its first error, and the leak check at exit
