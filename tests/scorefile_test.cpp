@@ -33,6 +33,7 @@
 #include "pilot.hpp"
 #include "replay_backend.hpp"
 #include "scores.hpp"
+#include "sessions.hpp"
 #include "shell.hpp"
 #include "support.hpp"
 
@@ -570,6 +571,58 @@ const std::string twoBests =
     "1 space\n100 -\n"
     "1 return\n13 -\n1 left\n13 -\n1 backspace\n1 -\n1 space\n100 -\n";
 
+// Every call that can change a file. A run with nothing stopped lists them
+// in order; then one run per call, stopped by strace with SIGKILL on
+// entering it, so that call never happens.
+const std::string changingCalls =
+    "write,writev,pwrite64,pwritev,pwritev2,ftruncate,truncate,fsync,fdatasync,"
+    "rename,renameat,renameat2,unlink,unlinkat,link,linkat";
+
+// strace watching the files `names` in the game's folder `dir` (and what a
+// rewrite makes beside each, NAME.new). Each by its full name, which a call
+// on an open file resolves to, and by the name the game's own calls give
+// (data/...): strace matches a path that does not exist yet only as written,
+// and without it the renames and unlinks would never be seen. The sanitizer
+// build's leak check cannot run under ptrace; every other test has it, so
+// here it is off.
+std::string straceOf(const fs::path& dir, const std::vector<std::string>& names) {
+    std::string command = "env ASAN_OPTIONS=detect_leaks=0 strace -f -o strace.txt";
+    for (const std::string& name : names)
+        for (const std::string& file : {fs::absolute(dir / name).string(), name})
+            command += " -P '" + file + "' -P '" + file + ".new'";
+    return command + " -e trace=" + changingCalls;
+}
+
+// The calls, in order, of strace's output.
+std::vector<std::string> callsIn(const std::string& straceOutput) {
+    std::vector<std::string> calls;
+    std::istringstream lines(straceOutput);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string pid, call;
+        words >> pid >> call;
+        const auto paren = call.find('(');
+        if (paren != std::string::npos && paren > 0) calls.push_back(call.substr(0, paren));
+    }
+    return calls;
+}
+
+// A kept best run is absent or a whole recording, never part of one.
+enum class Kept { absent, whole, broken };
+void PrintTo(Kept kept, std::ostream* out) {
+    *out << (kept == Kept::absent ? "absent" : kept == Kept::whole ? "whole" : "broken");
+}
+Kept keptRunAt(const fs::path& path, std::string& problem) {
+    if (!fs::exists(path)) return Kept::absent;
+    const std::optional<Recording> run = readRecording(path.string(), problem);
+    if (!run) return Kept::broken;
+    if (!run->ended()) {
+        problem = "the recording has no end";
+        return Kept::broken;
+    }
+    return Kept::whole;
+}
+
 TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
     if (shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     const std::string start = "-1\n-22\n-333\n";
@@ -593,21 +646,7 @@ TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
         return -1;
     };
 
-    // Every call that can change the file. A run with nothing stopped lists
-    // them in order; then one run per call, stopped by strace with SIGKILL on
-    // entering it, so that call never happens.
-    const std::string calls =
-        "write,writev,pwrite64,pwritev,pwritev2,ftruncate,truncate,fsync,fdatasync,"
-        "rename,renameat,renameat2,unlink,unlinkat,link,linkat";
-    // The file and the one a rewrite may make beside it, by the full names
-    // the game's calls use.
-    auto strace = [&](const fs::path& dir) {
-        const std::string file = fs::absolute(dir / "data/score.save").string();
-        // The sanitizer build's leak check cannot run under ptrace; every
-        // other test has it, so here it is off.
-        return "env ASAN_OPTIONS=detect_leaks=0 strace -f -o strace.txt -P '" + file + "' -P '" +
-               file + ".new' -e trace=" + calls;
-    };
+    auto strace = [](const fs::path& dir) { return straceOf(dir, {"data/score.save"}); };
     std::vector<std::string> changes;
     {
         const fs::path dir = scratchGameDir();
@@ -615,14 +654,7 @@ TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
         const int status = waitFor(startReplay(dir, twoBests, strace(dir)));
         ASSERT_EQ(status, 0) << readFile(dir / "errors.txt");
         EXPECT_EQ(stateOf(readFile(dir / "data/score.save")), 2);
-        std::istringstream lines(readFile(dir / "strace.txt"));
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string pid, call;
-            words >> pid >> call;
-            const auto paren = call.find('(');
-            if (paren != std::string::npos && paren > 0) changes.push_back(call.substr(0, paren));
-        }
+        changes = callsIn(readFile(dir / "strace.txt"));
     }
     ASSERT_FALSE(changes.empty()) << "the new bests never reached the file";
 
@@ -649,6 +681,65 @@ TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
     }
     std::printf("[ figures  ] %zu changes to the file for two new bests, each one killed\n",
                 changes.size());
+}
+
+TEST(SuddenDeath, AKillAtAnyChangeToABestRunLeavesEachOneWholeOrAbsent) {
+    // The same two new bests keep two best runs: medium's, then easy's.
+    if (shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    const std::string start = "-1\n-22\n-333\n";
+    // As the game names them, in the order it keeps them.
+    const std::vector<std::string> names = {BestRunKeeper::pathFor("data/score.save", 1),
+                                            BestRunKeeper::pathFor("data/score.save", 0)};
+    std::vector<std::string> changes;
+    {
+        const fs::path dir = scratchGameDir();
+        writeFile(dir / "data/score.save", start);
+        const int status = waitFor(startReplay(dir, twoBests, straceOf(dir, names)));
+        ASSERT_EQ(status, 0) << readFile(dir / "errors.txt");
+        for (const std::string& run : names) {
+            std::string problem;
+            ASSERT_EQ(keptRunAt(dir / run, problem), Kept::whole) << run << ": " << problem;
+        }
+        changes = callsIn(readFile(dir / "strace.txt"));
+    }
+    ASSERT_FALSE(changes.empty()) << "no best run reached its file";
+
+    std::map<std::string, int> seen;
+    int keptBefore = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const std::string& call = changes[k];
+        const int ordinal = ++seen[call];
+        SCOPED_TRACE("killed at change " + std::to_string(k + 1) + ", " + call + " number " +
+                     std::to_string(ordinal));
+        const fs::path dir = scratchGameDir();
+        writeFile(dir / "data/score.save", start);
+        const int status = waitFor(startReplay(dir, twoBests,
+                                               straceOf(dir, names) + " -e inject=" + call +
+                                                   ":signal=KILL:when=" + std::to_string(ordinal)));
+        ASSERT_EQ(status, 128 + SIGKILL) << readFile(dir / "errors.txt");
+        // Medium's run is kept before easy's: the kept ones are a first part
+        // of the two, and no fewer than an earlier kill left.
+        int kept = 0;
+        bool gap = false;
+        for (const std::string& run : names) {
+            std::string problem;
+            const Kept state = keptRunAt(dir / run, problem);
+            EXPECT_NE(state, Kept::broken) << run << ": " << problem;
+            if (state == Kept::whole) {
+                EXPECT_FALSE(gap) << run << " kept while an earlier run is missing";
+                ++kept;
+            } else
+                gap = true;
+        }
+        EXPECT_GE(kept, keptBefore);
+        keptBefore = std::max(keptBefore, kept);
+        // The score file is never the worse for it.
+        EXPECT_TRUE(noBestLowered(start, readFile(dir / "data/score.save")));
+    }
+    std::printf(
+        "[ figures  ] %zu changes to the best runs' files for two new bests, each one "
+        "killed\n",
+        changes.size());
 }
 
 TEST(SuddenDeath, ARewriteStoppedBetweenItsPagesLeavesNoLineHalfNew) {
@@ -689,7 +780,7 @@ TEST(SuddenDeath, RandomKillsNeverLeaveAFileThatReadsBackLower) {
     std::mt19937 random(20240611);
     using Clock = std::chrono::steady_clock;
     double secondsToWrite = 0;
-    int afterANewBest = 0;
+    int afterANewBest = 0, runsKept = 0;
 
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -729,11 +820,19 @@ TEST(SuddenDeath, RandomKillsNeverLeaveAFileThatReadsBackLower) {
         EXPECT_TRUE(noBestLowered(start, after));
         EXPECT_TRUE(after == start || after == written) << "a file half rewritten: " << after;
         afterANewBest += after == written;
+        // The run that set it is kept at the menu's first picture after the
+        // death, later than the score: absent, or whole.
+        std::string problem;
+        const Kept run =
+            keptRunAt(BestRunKeeper::pathFor((dir / "data/score.save").string(), 1), problem);
+        EXPECT_NE(run, Kept::broken) << problem;
+        EXPECT_TRUE(run == Kept::absent || after == written) << "a best run without its best";
+        runsKept += run == Kept::whole;
     }
     std::printf(
-        "[ figures  ] %d kills, %d of them after a new best was written; the rewrite "
-        "came %.2f s after the start\n",
-        kills, afterANewBest, secondsToWrite);
+        "[ figures  ] %d kills, %d of them after a new best was written, %d after its run was "
+        "kept; the rewrite came %.2f s after the start\n",
+        kills, afterANewBest, runsKept, secondsToWrite);
     EXPECT_GE(afterANewBest, kills / 8) << "the measuring kills all come after the rewrite";
 }
 

@@ -17,8 +17,10 @@
 // --data DIR reads the assets and the score file from DIR instead of looking
 // for them as the game does.
 //
-// Runs in the current directory like the game (assets under data/). Exit
-// status 0 when the game's loop ended, 2 for a bad command line or script.
+// Runs in the current directory like the game (assets under data/), and
+// like the game keeps the best run of each difficulty beside the score file
+// when a script's run sets a new best. Exit status 0 when the game's loop
+// ended, 2 for a bad command line or script.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -156,7 +158,12 @@ int main(int argc, char** argv) {
         backend.traceTo(stdout);
         if (!shots.empty()) backend.shootInto(shotsDir, shots);
         auto game = std::make_unique<GameState>(recording ? recording->start() : GameState());
-        runGame(*game, backend);
+        if (recording) {
+            runGame(*game, backend);  // a recording writes no score, so no best run
+        } else {
+            BestRunKeeper bestRuns(settings.scoreFile, VANTREL_VERSION);
+            runGame(*game, backend, {&bestRuns});
+        }
         std::fflush(stdout);
         if (backend.disagreedAt()) {
             std::cerr << "vantrel-replay: " << disagreement(*backend.disagreedAt()) << "\n";
