@@ -8,21 +8,16 @@
 #
 #   scripts/screenshots.sh            all of docs/shots/*.txt
 #   scripts/screenshots.sh NAME...    only those
-#
-# VANTREL_BUILD=DIR builds into DIR and plays with the replay tool there
-# instead of build/, for a build directory of one's own.
 set -eu
 cd "$(dirname "$0")/.."
-export VANTREL_BUILD="${VANTREL_BUILD:-build}"
 if [ "${1:-}" != --on-display ]; then
   scripts/setup.sh
-  scripts/build.sh "$VANTREL_BUILD"
+  scripts/build.sh build
   export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
   exec scripts/with-xvfb.sh "$0" --on-display "$@"
 fi
 shift
 root=$(pwd)
-replay=$(cd "$VANTREL_BUILD" && pwd)/vantrel-replay
 python=/usr/bin/python3     # Debian's, with python3-pil
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-shots.XXXXXX")
@@ -36,7 +31,7 @@ play() {
   rm -f "$work/game/data/score.save"
   name=$1
   shift
-  (cd "$work/game" && "$replay" "$@" "$root/docs/shots/$name.txt" 2>/dev/null)
+  (cd "$work/game" && "$root/build/vantrel-replay" "$@" "$root/docs/shots/$name.txt" 2>/dev/null)
 }
 
 shoot() {

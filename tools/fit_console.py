@@ -1,112 +1,133 @@
 #!/usr/bin/python3
-# Derives the console's display from the places of the texts in front of it:
-# LCD, LCD_SPLIT and LCD_BACKLIT_LUMINANCE in tools/make_assets.py.
+# Chooses which of the console's indicator lamps and level meters are lit:
+# LAMPS_LIT and METER_LEVELS in tools/make_assets.py.
 #
-# The display is two plain rectangles: a backlit part behind the best scores'
-# upper two lines, their labels and the settings rows, and an unlit line
-# behind the red texts that must stand on dark. Plain, because the menu is
-# read after every run and nothing behind its texts may take a shape; so the
-# only choices are where the screen's edges go, where the unlit line starts
-# and how light the backlight is:
+# The settings rows need light behind their glyphs; "You died", "HARD:" and
+# the best scores, which the layout puts on the same pixels, need dark. Each
+# lamp (lit or not) and each meter (dark, or lit from its foot up to one of a
+# few levels) is a choice; an integer program takes the set that gives the
+# settings rows the largest share of glyph pixels at 3:1 (the figure of
+# tools/check_contrast.py) while every text keeps a mean ratio of 3.05:1 and
+# every other text keeps 80 % of its pixels at 3:1.
 #
-#   - the screen holds every box (over every string) of the texts it stands
-#     behind, with MARGIN pixels to spare, on the display's grid, and is
-#     centred on the monitor's glass;
-#   - a red text can stand on near-black or near-white; it is held to dark
-#     when the boxes of white, yellow and green texts take so much of it that
-#     near-white could never bring its mean to 3:1. The unlit line starts on
-#     the grid line above the highest of those, and no best score or label
-#     may straddle it;
-#   - the backlight is the luminance at which black, the colour that needs
-#     it, and green, the darkest of the colours that need dark on it, reach
-#     the same ratio: the most both can have at once.
-#
-# Blue needs a luminance of 0.32, more than white, yellow and green allow, so
-# no plain backlight serves the settings rows in blue; "Music ..." stands
-# wholly inside "You died", on the unlit line. tools/check_contrast.py prints
-# what that costs them.
-#
-# Only needed when the texts or the display move. Run from the repo root:
+# Only needed when the texts, the console or its colours move. Needs
+# python3-scipy besides the generator's own packages. Run from the repo root:
 #   /usr/bin/python3 tools/fit_console.py      (then paste what it prints)
 
-import math
 import os
+import shutil
 import sys
+import tempfile
 
 import numpy as np
+from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.sparse import lil_matrix
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_contrast as cc  # noqa: E402
 import make_assets as ma  # noqa: E402
 
-# Pixels between a text's box and the screen's edge, at the sides and at the
-# top and bottom: more would put the screen's top edge and its bezel into the
-# letters of "Highscores", which end 6 pixels above it.
-MARGIN = (6, 2)
-# The texts the display stands behind; the title above it and the texts under
-# the console are not its business.
-DISPLAYED = ("settingsTitleText", "difficultyOptionText", "sfxOptionText", "musicOptionText",
-             "bestScoreTexts[0]", "bestScoreTexts[1]", "bestScoreTexts[2]",
-             "bestScoreLabels[0]", "bestScoreLabels[1]", "bestScoreLabels[2]",
-             "youDiedText", "newHighScoreText")
-# Nothing may straddle the split under these: a change of tone across a digit
-# or a label is a shape behind it.
-PLAIN = cc.PLAIN_TEXTS
+RATIO = 3.05        # a little above the check's 3:1, for the next small change
+KEEP = 0.80         # share of pixels at 3:1 that every other text keeps
+# Meter levels: the top of the settings row's capitals (479), the top of the
+# bowls of "You died" (484) and the inside of its bowls (497); 470 reaches up
+# to the lamps.
+LEVELS = (470, 479, 484, 497)
 
 
-def snap_down(v):
-    return v - v % ma.LCD_CELL
+def unlit_scene(data):
+    """Luminance of the scene with the console's lamps and meters all dark."""
+    with tempfile.TemporaryDirectory() as tmp:
+        ma.LAMPS_LIT, ma.METER_LEVELS = [], {}
+        ma.make_backdrop(os.path.join(tmp, "B0.png"))
+        for name in ("gro.png", "B1.png"):
+            shutil.copyfile(os.path.join(data, name), os.path.join(tmp, name))
+        return cc.luminance(np.asarray(cc.compose(tmp)))
 
 
-def snap_up(v):
-    return -(-v // ma.LCD_CELL) * ma.LCD_CELL
+def choices():
+    """(kind, key, value, rectangle) per option; one group per lamp or meter."""
+    groups = []
+    y0, y1 = ma.LAMP_ROW
+    for x in ma.LAMP_SLOTS:
+        groups.append([("lamp", x, None, (x, y0, x + 8, y1))])
+    for x in ma.METER_SLOTS:
+        groups.append([("meter", x, top, (x, top, x + ma.METER_WIDTH, ma.METER_ROWS[1]))
+                       for top in LEVELS])
+    return groups
 
 
 def main():
-    font = os.path.join("data", "f1.ttf")
-    texts = {name: (colours, cc.text_boxes(font, name)) for name, _, _, colours, _, _ in cc.TEXTS
-             if name in DISPLAYED}
-    boxes = [b for _, bs in texts.values() for b in bs]
-    mx, my = MARGIN
-    centre = (ma.CONSOLE[0] + ma.CONSOLE[2]) // 2
-    half = max(centre - (min(b[0] for b in boxes) - mx), max(b[2] for b in boxes) + mx - centre)
-    screen = (snap_down(centre - half), snap_down(min(b[1] for b in boxes) - my),
-              snap_up(centre + half), snap_up(max(b[3] for b in boxes) + my))
-    glass = (ma.CONSOLE[0] + 13, ma.CONSOLE[1] + 13, ma.CONSOLE[2] - 13, ma.CONSOLE[3] - 13)
-    if (screen[0] - 3 < glass[0] or screen[1] - 3 < glass[1] or screen[2] + 3 > glass[2]
-            or screen[3] + 3 > glass[3]):
-        sys.exit(f"fit_console: the screen {screen} and its bezel leave the console's glass {glass}")
+    data = "data"
+    scene = unlit_scene(data)
+    lit = float(cc.luminance(np.array(ma.GLOW)))
+    groups = choices()
+    options = [(g, option) for g, group in enumerate(groups) for option in group]
+    font = os.path.join(data, "f1.ttf")
 
-    held = cc.dark_red_texts(font)
-    forced = [name for name in texts if name in held]
-    if not forced:
-        sys.exit("fit_console: no red text is held to dark; the display needs no unlit line")
-    split = snap_down(min(b[1] for name in forced for b in texts[name][1]))
-    for name in PLAIN:
-        for x0, y0, x1, y1 in texts[name][1]:
-            if y0 < split < y1:
-                sys.exit(f"fit_console: {name} straddles the unlit line at y {split}")
+    texts = []   # (settings row?, wants dark, colour luminance, mean, share, dmean, dshare)
+    for name, strings, size, colours, pos, bold in cc.TEXTS:
+        for text in strings:
+            mask = cc.glyph_mask(font, text, size, pos, bold)
+            weight = mask.sum()
+            for colour in colours:
+                own = float(cc.luminance(np.array(colour)))
+                ok_lit = float(cc.contrast(own, lit) >= cc.RATIO_MIN)
+                dmean, dshare = np.zeros(len(options)), np.zeros(len(options))
+                for j, (_, (_, _, _, (x0, y0, x1, y1))) in enumerate(options):
+                    m, under = mask[y0:y1, x0:x1], scene[y0:y1, x0:x1]
+                    if m.any():
+                        dmean[j] = (m * (lit - under)).sum() / weight
+                        dshare[j] = (m * (ok_lit - (cc.contrast(own, under) >= cc.RATIO_MIN))).sum() / weight
+                mean = (mask * scene).sum() / weight
+                share = (mask * (cc.contrast(own, scene) >= cc.RATIO_MIN)).sum() / weight
+                # Blue and black want light behind them; white, yellow, green
+                # and (in this backdrop) red want dark.
+                dark = colour not in (cc.BLUE, cc.BLACK)
+                texts.append((name in cc.SHARE_FLOOR, dark, own, mean, share, dmean, dshare))
 
-    # Black's ratio rises with the backlight, the others' falls; the darkest
-    # colour that wants dark on it bounds it first, and the two ratios meet at
-    # the geometric mean of (0 + 0.05) and (its luminance + 0.05).
-    tightest = min(float(cc.luminance(np.array(c))) for colours, bs in texts.values()
-                   for c in colours if c in (cc.WHITE, cc.YELLOW, cc.GREEN)
-                   and any(y0 < split for _, y0, _, _ in bs))
-    backlit = math.sqrt(0.05 * (tightest + 0.05)) - 0.05
-
-    print(f"# the backlight reaches {float(cc.contrast(0.0, backlit)):.2f}:1 with black and with "
-          f"{colour_name(tightest)}; the unlit line holds {', '.join(forced)}")
-    print(f"LCD = {screen}")
-    print(f"LCD_SPLIT = {split}")
-    print(f"LCD_BACKLIT_LUMINANCE = {backlit:.3f}")
-
-
-def colour_name(lum):
-    for colour, name in cc.COLOUR_NAMES.items():
-        if abs(float(cc.luminance(np.array(colour))) - lum) < 1e-9:
-            return name
-    return f"luminance {lum:.3f}"
+    # Variables: one per option, then t, the least share among the settings rows.
+    n = len(options)
+    rows = [t for t in texts if t[0] or t[5].any()]
+    a = lil_matrix((2 * len(rows) + len(groups), n + 1))
+    low, high = [], []
+    for k, (setting, dark, own, mean, share, dmean, dshare) in enumerate(rows):
+        a[2 * k, :n] = dshare
+        if setting:
+            a[2 * k, n] = -1
+            low.append(-share)
+        else:
+            low.append(min(KEEP, share) - share)
+        high.append(np.inf)
+        a[2 * k + 1, :n] = dmean
+        if dark:
+            low.append(-np.inf)
+            high.append((own + 0.05) / RATIO - 0.05 - mean)
+        else:
+            low.append(RATIO * (own + 0.05) - 0.05 - mean)
+            high.append(np.inf)
+    for g in range(len(groups)):                                  # one option per group
+        for j, (gg, _) in enumerate(options):
+            if gg == g:
+                a[2 * len(rows) + g, j] = 1
+        low.append(0)
+        high.append(1)
+    # Most of all the least share; then a little for every settings row's
+    # share, and less lit area where it makes no difference.
+    area = np.array([(x1 - x0) * (y1 - y0) for _, (_, _, _, (x0, y0, x1, y1)) in options])
+    cost = np.zeros(n + 1)
+    cost[n] = -1
+    cost[:n] = -0.003 * sum(t[6] for t in rows if t[0]) + 3e-6 * area
+    result = milp(cost, constraints=LinearConstraint(a.tocsr(), low, high),
+                  integrality=np.r_[np.ones(n), 0], bounds=Bounds(0, 1),
+                  options={"time_limit": 600})
+    if result.x is None:
+        sys.exit(f"fit_console: no choice meets the bounds ({result.message})")
+    chosen = [options[j][1] for j in np.nonzero(np.round(result.x[:n]))[0]]
+    print(f"# least share of the settings rows: {result.x[n]:.1%}")
+    print("LAMPS_LIT =", sorted(key for kind, key, _, _ in chosen if kind == "lamp"))
+    print("METER_LEVELS =", dict(sorted((key, top) for kind, key, top, _ in chosen
+                                        if kind == "meter")))
 
 
 if __name__ == "__main__":

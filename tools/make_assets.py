@@ -6,7 +6,7 @@
 # During a run the bars and hammers must be what the eye finds, so the
 # backdrop stays dark and low in contrast, with nothing long and horizontal.
 # The menus still need light behind their black and blue texts: that light is
-# the console's display and the enamel sign, each inside its frame (see
+# the console's lit glass and the enamel sign, each inside its frame (see
 # tools/check_contrast.py for the figures).
 #
 # Run from the repo root:  /usr/bin/python3 tools/make_assets.py [--out DIR] [--icons DIR]
@@ -33,43 +33,48 @@ FONT_FILE = "/usr/share/fonts/truetype/opendin/OSP-DIN.ttf"
 FONT_LICENSE = "/usr/share/doc/fonts-opendin/copyright"
 
 # Palette (sRGB). The shaft is dark indigo steel; its only light parts are the
-# console's display and the instruction sign, each inside its frame.
+# console's sight glasses, meters and lamps and the instruction sign, each
+# inside its frame.
 CYAN = (60, 220, 255)
 AMBER = (255, 170, 40)
+GLOW = (214, 246, 252)          # lit meters and lamps: cold, pale, unsaturated
+GAUGE_GLOW = (180, 212, 218)    # the sight glasses, dimmer as they are larger
+GLOW_EDGE = (128, 178, 192)     # their rims, still light enough for blue text
+READOUT = (106, 118, 130)       # the readout window's frosted glass
 GLASS = (4, 5, 12)              # the console screen, darker than the wall
 
 # Where the texts stand decides where the scenery may be light. The main menu,
-# the settings screen and the death picture share the middle of the screen,
-# and the console's display stands behind all three. The settings rows (blue
-# or black) want light behind them; the best scores, their labels and the
-# titles (white, yellow, green) want dark; a red text wants near-black or
-# near-white under its glyphs, and "You died" cannot have near-white: the best
-# score of HARD and "NEW HIGH SCORE" take most of its glyphs, so it stands on
-# dark. "Music ..." lies wholly inside "You died" and on HARD's best score,
-# so no light can stand behind it at all.
-#
-# The menu is what a player reads after every run, so nothing behind a best
-# score, a label or "You died" may take a shape: the display is two plain
-# rectangles of one tone each, whatever the scores' lengths (up to ten digits
-# run to x 1234). Its upper part is backlit in a dim cyan, dark enough for
-# the white, yellow and green texts and light enough for the black rows
-# (3.9:1 for green and for black alike); its lower part, behind "HARD:",
-# "You died" and "NEW HIGH SCORE", is an unlit line. Light that would serve
-# the blue rows could only stand between a label and its score or between
-# two score lines, where it makes a bar or a cross beside the digits, so the
-# display has none. tools/fit_console.py derives these from the texts' places.
+# the settings screen and the death picture share the middle of the screen:
+# the settings rows (blue or black) need light behind them, the best scores,
+# labels and titles (white, yellow, green) need dark, and the red texts need
+# near-black (or near-white) under nearly every glyph. So the console keeps
+# its glass black and lights only what lies between the other texts' glyphs:
 CONSOLE = (590, 150, 1270, 600)     # housing x0, y0, x1, y1 (exclusive)
-LCD_CELL = 4                        # the display's grid: every edge on it
-LCD = (608, 284, 1252, 580)         # its screen, x0, y0, x1, y1
-LCD_SPLIT = 456                     # backlit above, unlit from here down
-LCD_BACKLIT_LUMINANCE = 0.146
-LCD_HUE = (48, 120, 130)            # the backlight: the shaft's cyan, dimmed to that luminance
-LCD_UNLIT = (10, 10, 26)            # luminance 0.003: the red texts keep 4.9:1
-LCD_BEZEL = (34, 38, 56)
+READOUT_WINDOW = (815, 350, 1017, 458)  # frosted glass behind the upper two rows
+GAUGE = (860, 352, 903, 469)        # sight glass between labels and scores
+GAUGE2 = (967, 352, 1012, 456)      # its twin right of where short scores end
+GAUGE_NECK = (866, 469, 891, 532)   # in the word space of "You died"
+STRIP = (820, 376, 996, 389)        # lit strip between the first two score lines
+LAMP_ROW = (456, 469)               # indicator lamps under the readout window
+METER_ROWS = (470, 532)             # level meters: lit from y 531 upwards
+METER_X0, METER_PITCH, METER_WIDTH = 701, 4, 3
 SIGN = (688, 660, 1067, 758)        # the instruction sign behind the black lines
 SIGN_LEDGE = (688, 758, 1067, 783)  # its steel shelf, under the lower line's feet
 SIGN_PLATE = (124, 110, 86)         # ochre enamel: luminance 0.16, black text 4.2:1
 LEDGE = (98, 92, 82)                # luminance 0.11: black text still 3.2:1 on it
+LAMP_SLOTS = list(range(826, 856, 10)) + list(range(906, 1016, 10))
+METER_SLOTS = [x for x in range(METER_X0, 1060, METER_PITCH)
+               if not GAUGE_NECK[0] - METER_WIDTH < x < GAUGE_NECK[2]]
+# Which lamps and meters are lit: only where the settings rows' glyphs have
+# no stroke of "You died", "HARD:" or a best score over them, mostly inside
+# the bowls and gaps of "You died". tools/fit_console.py chooses them; run it
+# again when the texts or the console move.
+LAMPS_LIT = [836, 846]
+METER_LEVELS = {                    # x of a lit meter: the y it is lit up to
+    829: 479, 833: 479, 837: 484, 849: 479, 861: 484, 909: 497, 913: 497,
+    933: 484, 937: 497, 953: 484, 957: 484, 961: 479, 977: 479, 981: 479,
+    1001: 479, 1005: 479, 1025: 497, 1029: 497, 1033: 497,
+}
 SPACE_KEY = ["################", "#..............#", "#..............#",
              "#..##########..#", "#..............#", "################"]
 MOUSE = [".######.", "####...#", "####...#", "####...#", "#......#", "#......#",
@@ -218,8 +223,8 @@ HAZARD = ["....#....", "...#.#...", "...#.#...", "..#.#.#..", "..#.#.#..",
 
 def make_backdrop(path):
     """B0: the shaft seen from the front: far wall, frame, pipes, lamps, the
-    console and the instruction sign. Everything dark but the console's
-    display and the sign, so that the bars and hammers are what the eye finds."""
+    console and the instruction sign. Everything dark but the console's lit
+    glass and the sign, so that the bars and hammers are what the eye finds."""
     rng = np.random.default_rng(11)
     img = canvas(W, H, (0, 0, 0, 255))
     # far wall, fading into the dark above: the shaft goes on up out of sight
@@ -324,38 +329,52 @@ def console(img):
         rect(img, x, gy0, x + 1, gy1, (9, 11, 24))
     for y in range(gy0 + 45, gy1, 64):
         rect(img, gx0, y, gx1, y + 1, (9, 11, 24))
-    for cx, sx in ((gx0 + 4, 1), (gx1 - 5, -1)):                 # corner marks above the display
-        rect(img, min(cx, cx + 16 * sx), gy0 + 4, max(cx, cx + 16 * sx) + 1, gy0 + 5, (26, 60, 72))
-        rect(img, cx, gy0 + 4, cx + 1, gy0 + 21, (26, 60, 72))
+    for cx, cy, sx, sy in ((gx0 + 4, gy0 + 4, 1, 1), (gx1 - 5, gy0 + 4, -1, 1),
+                           (gx0 + 4, gy1 - 5, 1, -1), (gx1 - 5, gy1 - 5, -1, -1)):
+        rect(img, min(cx, cx + 16 * sx), cy, max(cx, cx + 16 * sx) + 1, cy + 1, (26, 60, 72))
+        rect(img, cx, min(cy, cy + 16 * sy), cx + 1, max(cy, cy + 16 * sy) + 1, (26, 60, 72))
     for i, col in enumerate(((70, 190, 120), (70, 190, 120), (230, 160, 70))):
-        rect(img, gx1 - 40 + 12 * i, gy0 + 10, gx1 - 35 + 12 * i, gy0 + 15, col)
-    lcd(img)
-
-
-def at_luminance(hue, target):
-    """The colour of `hue`'s shade whose relative luminance is `target`."""
-    lo, hi = 0.0, 255.0 / max(hue)
-    for _ in range(40):
-        k = (lo + hi) / 2
-        lum = relative_luminance(tuple(round(c * k) for c in hue))
-        lo, hi = (k, hi) if lum < target else (lo, k)
-    return tuple(round(c * lo) for c in hue)
-
-
-def relative_luminance(rgb):
-    c = np.asarray(rgb, np.float64) / 255.0
-    lin = np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
-    return float(lin[0] * 0.2126 + lin[1] * 0.7152 + lin[2] * 0.0722)
-
-
-def lcd(img):
-    """The console's display: a bezel, the backlit part and the unlit line,
-    each one plain tone so that nothing behind a text takes a shape."""
-    x0, y0, x1, y1 = LCD
-    assert all(v % LCD_CELL == 0 for v in (*LCD, LCD_SPLIT)), "the display's edges leave its grid"
-    bevel(img, x0 - 3, y0 - 3, x1 + 3, y1 + 3, LCD_BEZEL, (48, 52, 74), (20, 22, 36), 1)
-    rect(img, x0, y0, x1, LCD_SPLIT, at_luminance(LCD_HUE, LCD_BACKLIT_LUMINANCE))
-    rect(img, x0, LCD_SPLIT, x1, y1, LCD_UNLIT)
+        rect(img, gx1 - 40 + 12 * i, gy1 - 14, gx1 - 35 + 12 * i, gy1 - 9, col)
+    # the readout window: frosted glass, lit just enough for black lettering
+    rx0, ry0, rx1, ry1 = READOUT_WINDOW
+    rect(img, rx0 - 2, ry0 - 2, rx1 + 2, ry1, (40, 44, 62))
+    vgrad(img, rx0, ry0, rx1, ry1, READOUT, tuple(c + 4 for c in READOUT))
+    for k in range(3):                                          # sheen on the glass
+        for i in range(60):
+            x, y = rx0 + 30 + 60 * k + i // 2, ry0 + 4 + i
+            if y < ry1 - 2 and x < rx1:
+                rect(img, x, y, x + 3, y + 1, tuple(c + 8 for c in READOUT))
+    # the gauge: a lit sight glass with its neck, and a strip across the window
+    for (a0, b0, a1, b1), glass in ((GAUGE, GAUGE_GLOW), (GAUGE2, GAUGE_GLOW), (GAUGE_NECK, GLOW)):
+        w = a1 - a0
+        for i in range(w):
+            u = abs((i + 0.5) / w - 0.45) * 2
+            col = tuple(glass[c] * (1 - u ** 2) + GLOW_EDGE[c] * u ** 2 for c in range(3))
+            rect(img, a0 + i, b0, a0 + i + 1, b1, col)
+    for a0, b0, a1, b1 in (GAUGE, GAUGE2):
+        rect(img, a0, b0, a0 + 2, b0 + 2, READOUT)                # rounded caps
+        rect(img, a1 - 2, b0, a1, b0 + 2, READOUT)
+        for y in range(b0 + 8, b1 - 2, 10):                     # scale marks
+            rect(img, a1 - 8, y, a1 - 2, y + 1, GLOW_EDGE)
+    sx0, sy0, sx1, sy1 = STRIP
+    rect(img, sx0, sy0, sx1, sy1, GAUGE_GLOW)
+    for x in range(sx0 + 12, sx1, 13):
+        rect(img, x, sy0, x + 1, sy1, GLOW_EDGE)
+    # indicator lamps in a row; the lit ones stand between the glyphs above
+    ly0, ly1 = LAMP_ROW
+    for x in LAMP_SLOTS:
+        rect(img, x, ly0, x + 8, ly1, (16, 20, 30))
+    for x in LAMPS_LIT:
+        rect(img, x, ly0, x + 8, ly1, GLOW)
+        rect(img, x, ly0, x + 1, ly0 + 1, (16, 20, 30))
+        rect(img, x + 7, ly0, x + 8, ly0 + 1, (16, 20, 30))
+    # level meters: a bank of slots, each lit from its foot up to its level
+    my0, my1 = METER_ROWS
+    for x in METER_SLOTS:
+        rect(img, x, my0, x + METER_WIDTH, my1, (9, 11, 22))
+    for x, top in METER_LEVELS.items():
+        rect(img, x, top, x + METER_WIDTH, my1, GLOW)
+    rect(img, METER_SLOTS[0] - 2, my1, METER_SLOTS[-1] + METER_WIDTH + 2, my1 + 1, (12, 15, 28))
 
 
 def instruction_sign(img):
