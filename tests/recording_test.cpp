@@ -23,10 +23,12 @@ public:
     explicit Keeping(const GameState& start) : writer(start, "test") { bytes = writer.header(); }
     void afterStep(const StepReads& reads, const Sample& sample, const GameState& after,
                    const Frame&) override {
+        stepStarts.push_back(bytes.size());
         bytes += writer.step(reads, sample, after);
     }
     RecordingWriter writer;
     std::string bytes;
+    std::vector<std::size_t> stepStarts;  // where each picture's step begins in `bytes`
 };
 
 // What `run` writes to the trace it is given, as a string.
@@ -43,9 +45,10 @@ std::string traced(Run run) {
 }
 
 struct Played {
-    std::string recording;  // the session's recording
-    std::string unended;    // the same as a game stopped before its end leaves it
-    std::string trace;      // its trace as it was played
+    std::string recording;                // the session's recording
+    std::string unended;                  // the same as a game stopped before its end leaves it
+    std::string trace;                    // its trace as it was played
+    std::vector<std::size_t> stepStarts;  // where each picture's step begins
 };
 
 // Plays `script` in this process (headless, in a scratch folder's data/),
@@ -64,6 +67,7 @@ Played playAndRecord(const std::string& scriptText) {
         Keeping keeping(*game);
         runGame(*game, backend, {&keeping});
         played.unended = keeping.bytes;
+        played.stepStarts = keeping.stepStarts;
         played.recording = keeping.bytes + keeping.writer.end(*game);
     });
     return played;
@@ -136,6 +140,26 @@ TEST(Recording, AChangedSampleIsFoundAtItsPicture) {
     const Back back = playBack(changed);
     ASSERT_TRUE(back.disagreedAt);
     EXPECT_EQ(*back.disagreedAt, flip);
+
+    // The same press taken out of the file itself, one byte: its step is
+    // 'S', the flags with "keys changed", then the keys' low byte.
+    const std::size_t at = played.stepStarts.at(static_cast<std::size_t>(flip));
+    std::string bytes = played.recording;
+    ASSERT_EQ(bytes[at], 'S');
+    ASSERT_TRUE(bytes[at + 1] & 0x01) << "the press's step carries its keys";
+    ASSERT_NE(bytes[at + 2], 0);
+    bytes[at + 2] = 0;
+    writeFile("changed.vrec", bytes);
+    const int status =
+        shell(std::string("'") + VANTREL_REPLAY + "' changed.vrec > trace.jsonl 2> errors.txt");
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(readFile("errors.txt"),
+              "vantrel-replay: recording disagrees with this game at "
+              "picture " +
+                  std::to_string(flip) + "\n");
+    // Every picture before it was traced, and not the one that disagrees.
+    const std::string trace = readFile("trace.jsonl");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), flip);
 }
 
 TEST(Recording, FilesThatAreNoRecordingOfThisFormatAreRefused) {
