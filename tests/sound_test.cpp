@@ -54,13 +54,18 @@ Wave listen(const std::string& script, bool withMusic = true) {
     return readWave(dir / "out.wav");
 }
 
-// Settings: music to 0 % and the effects to `sfx` %, then a run of flips.
+// Settings: music to 0 % and the effects to `sfx` %, then a run of flips
+// that ends before the craft meets anything. On virtual time every flip
+// comes within a millisecond or so of real time, and each restarts the one
+// flip sound, so the flip is all there is to hear: a hit started in the
+// same moment would add to its peak in whatever alignment the mixer's
+// periods gave the two, and the peaks of two runs would not compare.
 std::string effectsAt(int sfx) {
     std::string s = "6 return\n11 -\n1 down\n11 -\n1 down\n11 -\n48 left\n1 up\n";
     s += sfx == 50 ? "11 -\n1 left\n11 -\n1 left\n" : "11 -\n1 -\n11 -\n1 -\n";
     s += "11 -\n1 backspace\n120 -\n1 space\n";
     for (int i = 0; i < 10; ++i) s += "7 -\n1 space\n";
-    return s + "60 -\n";
+    return s + "20 -\n";
 }
 
 TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) {
