@@ -294,9 +294,14 @@ describe('the speakers', () => {
     // Browsers hold a page's sound until the player presses something.
     assert.equal(state.musicPlaying, false);
     assert.deepEqual([state.musicGain, state.sfxGain], [1, 1]);
+    // The menus take a key at most every tenth of a second on the page's
+    // clock, and a press counts in the step that takes it: the next key
+    // comes a quarter of a second after the step that took this one, so a
+    // page whose steps come late on a busy machine never drops one.
     const key = async (name) => {
+      const before = await page.evaluate(() => window.vantrel.pictures);
       await page.keyboard.press(name, { delay: 40 });
-      // The menus take a key at most every tenth of a second.
+      await waitForState(page, (s, n) => s.pictures > n + 1, before);
       await page.waitForTimeout(250);
     };
     await key('Enter');
