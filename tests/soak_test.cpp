@@ -126,7 +126,7 @@ SoakResult soak(long long frames, unsigned seed) {
     // a full-size one would spend nine tenths of the time in the software
     // renderer. The game asks for 1920 x 1080 full screen, gets the screen's
     // own size instead, and draws its fixed view scaled down.
-    VirtualDesktop desktop("480x270x24");
+    VirtualDesktop desktop(smallScreen);
     const fs::path dir = scratchGameDir();
     writeFile(dir / "script.txt", randomScript(frames, seed));
 

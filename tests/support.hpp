@@ -29,8 +29,10 @@ struct ReplayOptions {
 };
 
 // The small screen for runs in a window that look at no picture, or at one
-// only as a whole: a ninth of the full screen's pixels.
-constexpr const char* smallScreen = "640x360x24";
+// only as a whole: a thirty-sixth of the full screen's pixels. Every draw
+// of the game's still runs, scaled down; at 640 x 360 the software renderer
+// still took two thirds of a kept trace's time in a window.
+constexpr const char* smallScreen = "320x180x24";
 
 struct Replay {
     int status = -1;
