@@ -623,6 +623,42 @@ Kept keptRunAt(const fs::path& path, std::string& problem) {
     return Kept::whole;
 }
 
+// The two new bests of `twoBests` against a score file of `start`, with
+// strace on the files `names` of the game's folder: played once untouched,
+// `untouched` looking at the folder it leaves, then once for every call that
+// changes one of the files, killed on entering that call, `killed` looking
+// at what is left. Returns how many such calls there were.
+std::size_t killAtEveryChange(const std::string& start, const std::vector<std::string>& names,
+                              const std::function<void(const fs::path& dir)>& untouched,
+                              const std::function<void(const fs::path& dir)>& killed) {
+    std::vector<std::string> changes;
+    {
+        const fs::path dir = scratchGameDir();
+        writeFile(dir / "data/score.save", start);
+        const int status = waitFor(startReplay(dir, twoBests, straceOf(dir, names)));
+        EXPECT_EQ(status, 0) << readFile(dir / "errors.txt");
+        untouched(dir);
+        changes = callsIn(readFile(dir / "strace.txt"));
+    }
+    EXPECT_FALSE(changes.empty()) << "nothing reached " << names.front();
+
+    std::map<std::string, int> seen;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const std::string& call = changes[k];
+        const int ordinal = ++seen[call];
+        SCOPED_TRACE("killed at change " + std::to_string(k + 1) + ", " + call + " number " +
+                     std::to_string(ordinal));
+        const fs::path dir = scratchGameDir();
+        writeFile(dir / "data/score.save", start);
+        const std::string killer = straceOf(dir, names) + " -e inject=" + call +
+                                   ":signal=KILL:when=" + std::to_string(ordinal);
+        const int status = waitFor(startReplay(dir, twoBests, killer));
+        EXPECT_EQ(status, 128 + SIGKILL) << readFile(dir / "errors.txt");
+        if (status == 128 + SIGKILL) killed(dir);
+    }
+    return changes.size();
+}
+
 TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
     if (shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
     const std::string start = "-1\n-22\n-333\n";
@@ -646,41 +682,21 @@ TEST(SuddenDeath, AKillAtAnyChangeToTheFileLeavesEveryBestWrittenBeforeIt) {
         return -1;
     };
 
-    auto strace = [](const fs::path& dir) { return straceOf(dir, {"data/score.save"}); };
-    std::vector<std::string> changes;
-    {
-        const fs::path dir = scratchGameDir();
-        writeFile(dir / "data/score.save", start);
-        const int status = waitFor(startReplay(dir, twoBests, strace(dir)));
-        ASSERT_EQ(status, 0) << readFile(dir / "errors.txt");
-        EXPECT_EQ(stateOf(readFile(dir / "data/score.save")), 2);
-        changes = callsIn(readFile(dir / "strace.txt"));
-    }
-    ASSERT_FALSE(changes.empty()) << "the new bests never reached the file";
-
-    std::map<std::string, int> seen;
     int lastState = 0;
-    for (std::size_t k = 0; k < changes.size(); ++k) {
-        const std::string& call = changes[k];
-        const int ordinal = ++seen[call];
-        SCOPED_TRACE("killed at change " + std::to_string(k + 1) + ", " + call + " number " +
-                     std::to_string(ordinal));
-        const fs::path dir = scratchGameDir();
-        const std::string killer =
-            strace(dir) + " -e inject=" + call + ":signal=KILL:when=" + std::to_string(ordinal);
-        writeFile(dir / "data/score.save", start);
-        const int status = waitFor(startReplay(dir, twoBests, killer));
-        ASSERT_EQ(status, 128 + SIGKILL) << readFile(dir / "errors.txt");
-        const std::string after = readFile(dir / "data/score.save");
-        EXPECT_TRUE(noBestLowered(start, after));
-        const int state = stateOf(after);
-        EXPECT_GE(state, lastState) << "not one of the files the game means to write, or one "
-                                       "older than an earlier kill left: "
-                                    << after;
-        lastState = std::max(lastState, state);
-    }
+    const std::size_t changes = killAtEveryChange(
+        start, {"data/score.save"},
+        [&](const fs::path& dir) { EXPECT_EQ(stateOf(readFile(dir / "data/score.save")), 2); },
+        [&](const fs::path& dir) {
+            const std::string after = readFile(dir / "data/score.save");
+            EXPECT_TRUE(noBestLowered(start, after));
+            const int state = stateOf(after);
+            EXPECT_GE(state, lastState) << "not one of the files the game means to write, or one "
+                                           "older than an earlier kill left: "
+                                        << after;
+            lastState = std::max(lastState, state);
+        });
     std::printf("[ figures  ] %zu changes to the file for two new bests, each one killed\n",
-                changes.size());
+                changes);
 }
 
 TEST(SuddenDeath, AKillAtAnyChangeToABestRunLeavesEachOneWholeOrAbsent) {
@@ -690,56 +706,39 @@ TEST(SuddenDeath, AKillAtAnyChangeToABestRunLeavesEachOneWholeOrAbsent) {
     // As the game names them, in the order it keeps them.
     const std::vector<std::string> names = {BestRunKeeper::pathFor("data/score.save", 1),
                                             BestRunKeeper::pathFor("data/score.save", 0)};
-    std::vector<std::string> changes;
-    {
-        const fs::path dir = scratchGameDir();
-        writeFile(dir / "data/score.save", start);
-        const int status = waitFor(startReplay(dir, twoBests, straceOf(dir, names)));
-        ASSERT_EQ(status, 0) << readFile(dir / "errors.txt");
-        for (const std::string& run : names) {
-            std::string problem;
-            ASSERT_EQ(keptRunAt(dir / run, problem), Kept::whole) << run << ": " << problem;
-        }
-        changes = callsIn(readFile(dir / "strace.txt"));
-    }
-    ASSERT_FALSE(changes.empty()) << "no best run reached its file";
-
-    std::map<std::string, int> seen;
     int keptBefore = 0;
-    for (std::size_t k = 0; k < changes.size(); ++k) {
-        const std::string& call = changes[k];
-        const int ordinal = ++seen[call];
-        SCOPED_TRACE("killed at change " + std::to_string(k + 1) + ", " + call + " number " +
-                     std::to_string(ordinal));
-        const fs::path dir = scratchGameDir();
-        writeFile(dir / "data/score.save", start);
-        const int status = waitFor(startReplay(dir, twoBests,
-                                               straceOf(dir, names) + " -e inject=" + call +
-                                                   ":signal=KILL:when=" + std::to_string(ordinal)));
-        ASSERT_EQ(status, 128 + SIGKILL) << readFile(dir / "errors.txt");
-        // Medium's run is kept before easy's: the kept ones are a first part
-        // of the two, and no fewer than an earlier kill left.
-        int kept = 0;
-        bool gap = false;
-        for (const std::string& run : names) {
-            std::string problem;
-            const Kept state = keptRunAt(dir / run, problem);
-            EXPECT_NE(state, Kept::broken) << run << ": " << problem;
-            if (state == Kept::whole) {
-                EXPECT_FALSE(gap) << run << " kept while an earlier run is missing";
-                ++kept;
-            } else
-                gap = true;
-        }
-        EXPECT_GE(kept, keptBefore);
-        keptBefore = std::max(keptBefore, kept);
-        // The score file is never the worse for it.
-        EXPECT_TRUE(noBestLowered(start, readFile(dir / "data/score.save")));
-    }
+    const std::size_t changes = killAtEveryChange(
+        start, names,
+        [&](const fs::path& dir) {
+            for (const std::string& run : names) {
+                std::string problem;
+                EXPECT_EQ(keptRunAt(dir / run, problem), Kept::whole) << run << ": " << problem;
+            }
+        },
+        [&](const fs::path& dir) {
+            // Medium's run is kept before easy's: the kept ones are a first
+            // part of the two, and no fewer than an earlier kill left.
+            int kept = 0;
+            bool gap = false;
+            for (const std::string& run : names) {
+                std::string problem;
+                const Kept state = keptRunAt(dir / run, problem);
+                EXPECT_NE(state, Kept::broken) << run << ": " << problem;
+                if (state == Kept::whole) {
+                    EXPECT_FALSE(gap) << run << " kept while an earlier run is missing";
+                    ++kept;
+                } else
+                    gap = true;
+            }
+            EXPECT_GE(kept, keptBefore);
+            keptBefore = std::max(keptBefore, kept);
+            // The score file is never the worse for it.
+            EXPECT_TRUE(noBestLowered(start, readFile(dir / "data/score.save")));
+        });
     std::printf(
         "[ figures  ] %zu changes to the best runs' files for two new bests, each one "
         "killed\n",
-        changes.size());
+        changes);
 }
 
 TEST(SuddenDeath, ARewriteStoppedBetweenItsPagesLeavesNoLineHalfNew) {
