@@ -287,8 +287,15 @@ describe('a press starts a run', () => {
 });
 
 describe('the speakers', () => {
-  test('the music is heard from the first press, at the volumes the settings give', async () => {
-    const { context, page, seen } = await freshPage();
+  test('the music is heard from the first press, at the volumes the settings give', async (t) => {
+    // A browser of its own that holds a page's sound until a press on that
+    // page, whatever it allowed the earlier pages of the same site: in the
+    // shared browser the music was sometimes let through before any press.
+    const strict = await launchBrowser(['--autoplay-policy=user-gesture-required']);
+    t.after(() => strict.close());
+    const context = await strict.newContext({ viewport: { width: 1920, height: 1108 } });
+    const page = await context.newPage();
+    const seen = watch(page);
     await page.goto(`${address}index.html`);
     let state = await waitForState(page, (s) => s.phase === 'menu' && s.musicGain >= 0);
     // Browsers hold a page's sound until the player presses something.
@@ -315,7 +322,6 @@ describe('the speakers', () => {
     state = await waitForState(page, (s) => s.sfxGain === 0.75 && s.musicGain === 0.5, null, 10000);
     assert.equal(state.musicPlaying, true);
     noErrors(seen);
-    await context.close();
   });
 });
 

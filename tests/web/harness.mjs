@@ -28,9 +28,10 @@ export async function startServer(more = []) {
   return serve(site, 0, [traces, join(root, 'docs'), ...more]);
 }
 
-// A browser of its own, with a fresh profile (playwright makes one per launch).
-export function launchBrowser() {
-  return chromium.launch({ executablePath, headless: true, args: flags, ignoreDefaultArgs });
+// A browser of its own, with a fresh profile (playwright makes one per launch),
+// and any further switches in `more`.
+export function launchBrowser(more = []) {
+  return chromium.launch({ executablePath, headless: true, args: [...flags, ...more], ignoreDefaultArgs });
 }
 
 // A browser whose profile lives in `dir`, so that a second launch is a
