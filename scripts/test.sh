@@ -21,10 +21,10 @@ scripts/check-format.sh || status=1
 # an empty pass must never read as a green one.
 scripts/build.sh build -DVANTREL_TESTS=ON
 
-# The sanitizer build compiles while the normal tests run: they spend much of
-# their time waiting (on the real clock, the X server, the browser), and the
-# compiler, at the lowest priority, takes only what they leave. Its output
-# goes to a log, shown if it fails.
+# The sanitizer build compiles while the normal tests run, at the lowest
+# priority so that it takes only what they leave (the browser and the real
+# clock's waits leave some): it is mostly done when they are. Its output goes
+# to a log, shown if it fails.
 sanitizers="${VANTREL_SANITIZERS:-1}"
 if [ "$sanitizers" != 0 ]; then
   mkdir -p build-sanitize
