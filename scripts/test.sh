@@ -16,32 +16,36 @@ status=0
 echo "== format"
 scripts/check-format.sh || status=1
 
+# The sanitizer build compiles beside everything before its own tests, at
+# the lowest priority, so that it takes only what the normal build and tests
+# leave (their links, the real clock's waits, the browser's page loads). Its
+# output goes to a log, shown if it fails; it is stopped if the script stops.
+sanitizers="${VANTREL_SANITIZERS:-1}"
+if [ "$sanitizers" != 0 ]; then
+  mkdir -p build-sanitize
+  setsid nice -n 19 scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON \
+    >build-sanitize/build.log 2>&1 &
+  sanitizeBuild=$!
+  trap 'kill -- -$sanitizeBuild 2>/dev/null || true' EXIT
+  trap 'exit 130' INT TERM
+fi
+
 # The tests are switched on whatever the build directory's cache holds (the
 # play command builds without them), and a pass that finds no test fails:
 # an empty pass must never read as a green one.
 scripts/build.sh build -DVANTREL_TESTS=ON
-
-# The sanitizer build compiles while the normal tests run, at the lowest
-# priority so that it takes only what they leave (the browser and the real
-# clock's waits leave some): it is mostly done when they are. Its output goes
-# to a log, shown if it fails.
-sanitizers="${VANTREL_SANITIZERS:-1}"
-if [ "$sanitizers" != 0 ]; then
-  mkdir -p build-sanitize
-  nice -n 19 scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON \
-    >build-sanitize/build.log 2>&1 &
-  sanitizeBuild=$!
-fi
 
 echo "== tests: normal build"
 (cd build && ../scripts/with-xvfb.sh ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
 
 if [ "$sanitizers" != 0 ]; then
   if ! wait $sanitizeBuild; then
+    trap - EXIT
     cat build-sanitize/build.log >&2
     echo "== the sanitizer build failed" >&2
     exit 1
   fi
+  trap - EXIT
   echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
   # Any report fails the program that made it: UBSan is built not to
   # recover, ASan stops at its first error, and the leak check at exit

@@ -298,7 +298,12 @@ describe('the speakers', () => {
     const seen = watch(page);
     await page.goto(`${address}index.html`);
     let state = await waitForState(page, (s) => s.phase === 'menu' && s.musicGain >= 0);
-    // Browsers hold a page's sound until the player presses something.
+    // Browsers hold a page's sound until the player presses something; when
+    // it goes is the browser's to decide, and this one, told to hold it,
+    // still lets it through before any press now and then. Held here as a
+    // browser holds it, so that the press below is what must let it go.
+    await page.evaluate(() => AL.currentCtx.audioCtx.suspend());
+    state = await waitForState(page, (s, n) => s.pictures > n + 1, state.pictures);
     assert.equal(state.musicPlaying, false);
     assert.deepEqual([state.musicGain, state.sfxGain], [1, 1]);
     // The menus take a key at most every tenth of a second on the page's
