@@ -5,7 +5,7 @@ set -eu
 
 packages="build-essential cmake pkg-config libsfml-dev libopenal-dev libpng-dev libstb-dev libgtest-dev
   nlohmann-json3-dev xvfb xauth x11-utils xdotool libgl1-mesa-dri libopenal1
-  clang-14 libclang-rt-14-dev clang-format strace valgrind
+  clang-14 libclang-rt-14-dev clang-format strace valgrind procps
   libx11-dev libxext-dev libxtst-dev libxfixes-dev
   libbenchmark-dev python3 python3-pil python3-numpy
   dpkg-dev file lintian desktop-file-utils appstream

@@ -18,15 +18,21 @@ scripts/check-format.sh || status=1
 
 # The sanitizer build compiles beside everything before its own tests, at
 # the lowest priority, so that it takes only what the normal build and tests
-# leave (their links, the real clock's waits, the browser's page loads). Its
-# output goes to a log, shown if it fails; it is stopped if the script stops.
+# leave (their links, the real clock's waits, the browser's page loads). It
+# stays in this session: the kernel shares the processor between sessions
+# before it looks at priorities. Its output goes to a log, shown if it
+# fails; it is stopped if this script stops first.
+stopTree() {
+  for child in $(pgrep -P "$1"); do stopTree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
 sanitizers="${VANTREL_SANITIZERS:-1}"
 if [ "$sanitizers" != 0 ]; then
   mkdir -p build-sanitize
-  setsid nice -n 19 scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON \
+  nice -n 19 scripts/build.sh build-sanitize -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON \
     >build-sanitize/build.log 2>&1 &
   sanitizeBuild=$!
-  trap 'kill -- -$sanitizeBuild 2>/dev/null || true' EXIT
+  trap 'stopTree $sanitizeBuild' EXIT
   trap 'exit 130' INT TERM
 fi
 
