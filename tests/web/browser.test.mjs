@@ -65,9 +65,17 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
+// Software WebGL filling a 1920 x 1080 canvas keeps both cores busy and
+// draws under 20 pictures a second; a page that looks at no pixel gets a
+// canvas of 320 x 180 (a view of 800 x 450 at 0.4 device pixels each, and
+// the bar below it) and the game's sixty pictures a second.
+const smallView = { viewport: { width: 800, height: 478 }, deviceScaleFactor: 0.4 };
+// Where a click or a tap lands on the small view: its middle.
+const inTheView = [400, 225];
+
 // A page of its own in a fresh context (a fresh score store), watched.
 async function freshPage(options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1920, height: 1108 }, ...options });
+  const context = await browser.newContext({ ...smallView, ...options });
   const page = await context.newPage();
   return { context, page, seen: watch(page) };
 }
@@ -123,7 +131,9 @@ async function probeDifferences(page) {
 
 describe('the page', () => {
   test('loads with no console error, titled, with its icon and the game\'s menu', async () => {
-    const { context, page, seen } = await freshPage();
+    const { context, page, seen } = await freshPage({
+      viewport: { width: 1920, height: 1108 }, deviceScaleFactor: 1,
+    });
     const response = await page.goto(`${address}index.html`);
     assert.equal(response.status(), 200);
     const state = await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 10);
@@ -178,7 +188,7 @@ describe('every kept trace, played in the browser', () => {
 
   for (const name of names) {
     test(`${name} gives the kept native trace byte for byte`, async () => {
-      const { context, page, seen } = await freshPage({ viewport: { width: 960, height: 568 } });
+      const { context, page, seen } = await freshPage();
       const score = join(traces, `${name}.score`);
       if (existsSync(score)) {
         // The score file the script starts with, put in the browser's store
@@ -215,7 +225,7 @@ describe('the trace mode refuses', () => {
   ];
   for (const [what, name, message] of cases) {
     test(what, async () => {
-      const { context, page, seen } = await freshPage({ viewport: { width: 640, height: 388 } });
+      const { context, page, seen } = await freshPage();
       await page.goto(`${address}index.html?script=${name}`);
       const state = await waitForState(page, (s) => s.done !== undefined);
       assert.equal(state.done, false);
@@ -242,8 +252,8 @@ describe('a press starts a run', () => {
   };
   const presses = [
     ['Space', {}, (page) => page.keyboard.press('Space', { delay: 50 })],
-    ['a click', {}, (page) => page.mouse.click(960, 700, { delay: 50 })],
-    ['a tap', { hasTouch: true }, (page) => page.touchscreen.tap(400, 300)],
+    ['a click', {}, (page) => page.mouse.click(...inTheView, { delay: 50 })],
+    ['a tap', { hasTouch: true }, (page) => page.touchscreen.tap(...inTheView)],
     ['a pad\'s button', {}, async (page) => {
       await page.evaluate(() => { window.padPressed = true; });
       await page.waitForTimeout(100);
@@ -293,7 +303,7 @@ describe('the speakers', () => {
     // shared browser the music was sometimes let through before any press.
     const strict = await launchBrowser(['--autoplay-policy=user-gesture-required']);
     t.after(() => strict.close());
-    const context = await strict.newContext({ viewport: { width: 1920, height: 1108 } });
+    const context = await strict.newContext(smallView);
     const page = await context.newPage();
     const seen = watch(page);
     await page.goto(`${address}index.html`);
@@ -335,7 +345,7 @@ describe('the best scores', () => {
     const profile = mkdtempSync(join(tmpdir(), 'vantrel-profile-'));
     try {
       // The kept easy run scores 3 on easy: a new best over a fresh store.
-      let context = await launchProfile(profile);
+      let context = await launchProfile(profile, smallView);
       let page = context.pages()[0] || await context.newPage();
       let seen = watch(page);
       const lines = await traceOf(page, address, 'easy-run.txt', seen);
@@ -350,7 +360,7 @@ describe('the best scores', () => {
       noErrors(seen);
       await context.close();
 
-      context = await launchProfile(profile);
+      context = await launchProfile(profile, smallView);
       page = context.pages()[0] || await context.newPage();
       seen = watch(page);
       await page.goto(`${address}index.html`);
@@ -450,9 +460,8 @@ describe('recorded runs', () => {
   const watched = (name) => waitForState(page, (s, name) => s.mode === 'play' && s.lastWatch?.name === name, name);
 
   before(async () => {
-    // A small canvas (320 x 180 pixels) for software WebGL to fill, and a
-    // bar wide enough for every control.
-    context = await browser.newContext({ viewport: { width: 800, height: 478 }, deviceScaleFactor: 0.4 });
+    // The small view: its bar is wide enough for every control.
+    context = await browser.newContext(smallView);
     await context.addInitScript(fastDisplay);
     page = await context.newPage();
     seen = watch(page);
