@@ -132,15 +132,17 @@ private:
     fs::path dir_;
 };
 
-// Polls `condition` until it holds or `seconds` have passed; true if it held.
-// The bounds are generous on purpose: a loaded machine or a sanitizer build
-// is slow, and a fast one returns at the first poll that sees the change.
+// Polls `condition` every `every` until it holds or `seconds` have passed;
+// true if it held. The bounds are generous on purpose: a loaded machine or a
+// sanitizer build is slow, and a fast one returns at the first poll that
+// sees the change.
 template <class Condition>
-bool waitUntil(Condition condition, double seconds) {
+bool waitUntil(Condition condition, double seconds,
+               std::chrono::milliseconds every = std::chrono::milliseconds(10)) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         if (condition()) return true;
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(every);
     }
 }
