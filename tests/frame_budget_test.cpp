@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <SFML/Graphics.hpp>
+#include <SFML/OpenGL.hpp>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -40,12 +41,40 @@ struct StartedGame {
     Desktop& desktop() { return *backend.desktop(); }
 };
 
-sf::Image capture(sf::RenderWindow& window) {
-    sf::Texture texture;
-    texture.create(window.getSize().x, window.getSize().y);
-    texture.update(window);
-    return texture.copyToImage();
-}
+// The window's pixels as drawn, read into a buffer that every capture
+// reuses: a fresh screen-sized texture and image per capture (a zero-filled
+// upload, then two copies) took half of this program's time, most of it the
+// kernel handing out new pages. The rows come bottom first, as GL keeps them;
+// both sides of a comparison are read alike.
+class Capture {
+public:
+    void of(sf::RenderWindow& window) {
+        size_ = window.getSize();
+        pixels_.resize(std::size_t{size_.x} * size_.y * 4);
+        ASSERT_TRUE(window.setActive(true));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, static_cast<GLsizei>(size_.x), static_cast<GLsizei>(size_.y), GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    sf::Vector2u size() const { return size_; }
+    const sf::Uint8* pixels() const { return pixels_.data(); }
+    // The picture the right way up, to be looked at.
+    sf::Image image() const {
+        sf::Image image;
+        image.create(size_.x, size_.y);
+        const std::size_t row = std::size_t{size_.x} * 4;
+        for (unsigned y = 0; y < size_.y; ++y)
+            for (unsigned x = 0; x < size_.x; ++x) {
+                const sf::Uint8* p = pixels_.data() + (size_.y - 1 - y) * row + x * 4;
+                image.setPixel(x, y, sf::Color(p[0], p[1], p[2], p[3]));
+            }
+        return image;
+    }
+
+private:
+    sf::Vector2u size_;
+    std::vector<sf::Uint8> pixels_;
+};
 
 // Empty when the same; else where they first differ, both pictures saved.
 std::string difference(const sf::Image& expected, const sf::Image& actual, const fs::path& dir) {
@@ -59,6 +88,13 @@ std::string difference(const sf::Image& expected, const sf::Image& actual, const
     actual.saveToFile((dir / "actual.png").string());
     return "first at x " + std::to_string(i / 4 % size.x) + ", y " +
            std::to_string(i / 4 / size.x) + "; pictures in " + dir.string();
+}
+
+std::string difference(const Capture& expected, const Capture& actual, const fs::path& dir) {
+    if (expected.size() != actual.size()) return "sizes differ";
+    const std::size_t bytes = std::size_t{expected.size().x} * expected.size().y * 4;
+    if (std::memcmp(expected.pixels(), actual.pixels(), bytes) == 0) return "";
+    return difference(expected.image(), actual.image(), dir);
 }
 
 // A picture of the screen's size, each pixel as `paint` gives it.
@@ -211,6 +247,7 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
     // Where the ground can be: at rest, on its way down or up, half a row
     // off the grid, at the screen's last row, gone.
     const float groundTops[] = {860.0f, 861.0f, 1000.5f, 1079.0f, 1520.0f};
+    Capture expected, actual;
     for (const Case& c : cases) {
         InScratchDir scratch;
         c.prepare(scratch.dir() / "data");
@@ -238,14 +275,14 @@ TEST(PictureParts, GiveThePixelsOfTheWholePicturesDrawnWithDefaultStates) {
                 window.draw(screenSprite(desktop, field[i]), sf::RenderStates::Default);
             window.draw(veil);
             window.draw(sf::Sprite(overlay));
-            const sf::Image expected = capture(window);
+            expected.of(window);
 
             window.clear(under);
             drawBackdropAround(desktop, &field[0]);
             drawField(desktop, field, n);
             window.draw(veil);
             drawOverlay(desktop);
-            const sf::Image actual = capture(window);
+            actual.of(window);
             EXPECT_EQ(difference(expected, actual, scratch.dir()), "")
                 << c.name << ", the ground's top at " << top;
         }
