@@ -41,8 +41,12 @@ fi
 # an empty pass must never read as a green one.
 scripts/build.sh build -DVANTREL_TESTS=ON
 
+# Each pass has one small X server beside its display, shared by the runs
+# in a small window (tests/support.hpp's smallScreen, the same size).
+small=320x180x24
+
 echo "== tests: normal build"
-(cd build && ../scripts/with-xvfb.sh ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
+(cd build && ../scripts/with-xvfb.sh --small $small ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
 
 if [ "$sanitizers" != 0 ]; then
   if ! wait $sanitizeBuild; then
@@ -59,6 +63,6 @@ if [ "$sanitizers" != 0 ]; then
   (cd build-sanitize &&
     ASAN_OPTIONS="detect_leaks=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ../scripts/with-xvfb.sh ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
+    ../scripts/with-xvfb.sh --small $small ctest --output-on-failure --no-tests=error -j2 "$@") || status=1
 fi
 exit $status

@@ -96,9 +96,17 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
     for (const auto& [name, value] : options.env) command += name + "=" + quote(value) + " ";
     command += "exec ";
     if (options.withoutDisplay) command += "env -u DISPLAY ";
-    if (!options.screen.empty())
-        command += quote(std::string(VANTREL_SOURCE_DIR) + "/scripts/with-xvfb.sh") + " --own " +
-                   quote(options.screen) + " ";
+    if (!options.screen.empty()) {
+        // The test command's shared server of that size (with-xvfb.sh
+        // --small), else one of the run's own.
+        const char* shared = std::getenv("VANTREL_SMALL_DISPLAY");
+        const char* sharedScreen = std::getenv("VANTREL_SMALL_SCREEN");
+        if (shared && *shared && sharedScreen && options.screen == sharedScreen)
+            command += "env DISPLAY=" + quote(shared) + " ";
+        else
+            command += quote(std::string(VANTREL_SOURCE_DIR) + "/scripts/with-xvfb.sh") +
+                       " --own " + quote(options.screen) + " ";
+    }
     command += quote(VANTREL_REPLAY);
     for (const std::string& arg : options.args) command += " " + quote(arg);
     if (!options.shots.empty()) {

@@ -22,9 +22,10 @@ struct ReplayOptions {
     std::map<std::string, std::string> env;  // extra environment
     std::vector<std::string> args = {};      // options before the script
     bool withoutDisplay = false;             // DISPLAY unset: no X server to be had
-    // A private X server of this size (WIDTHxHEIGHTxDEPTH) for this run
-    // alone. A window's run costs its pixels in the software renderer, and
-    // most runs look at the trace, not at the pictures.
+    // An X server of this size (WIDTHxHEIGHTxDEPTH) for this run: the test
+    // command's shared one when it is of that size, else a private one. A
+    // window's run costs its pixels in the software renderer, and most runs
+    // look at the trace, not at the pictures.
     std::string screen = {};
 };
 
