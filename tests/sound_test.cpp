@@ -2,6 +2,7 @@
 // (OpenAL Soft's wave-file writer), and a machine with no audio output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -54,6 +55,15 @@ Wave listen(const std::string& script, bool withMusic = true) {
     return readWave(dir / "out.wav");
 }
 
+// Where a recording's first sound is, in seconds: the recorder starts with
+// the output, the song a moment later.
+double firstSound(const Wave& w) {
+    if (w.channels == 0 || w.rate == 0) return 0.0;
+    std::size_t i = 0;
+    while (i < w.samples.size() && std::fabs(w.samples[i]) <= 1e-3f) ++i;
+    return double(i / w.channels) / w.rate;
+}
+
 // Settings: music to 0 % and the effects to `sfx` %, then a run of flips
 // that ends before the craft meets anything. On virtual time every flip
 // comes within a millisecond or so of real time, and each restarts the one
@@ -80,10 +90,19 @@ TEST(Listening, TheMusicSoundsFromStartUpAndTheEffectsStepHalvesOnlyTheEffects) 
     ASSERT_GT(full.peak(), 0.1f) << "the flips should be heard";
     EXPECT_NEAR(half.peak() / full.peak(), 0.5f, 0.1f);
 
-    // The effects' step leaves the music at its own volume.
+    // The effects' step leaves the music at its own volume. Each recording
+    // lasts as long as its run took on the real clock (a tenth of a second or
+    // so), and the song is louder in some places than in others: the two are
+    // compared over the same stretch of the song, from its first sound on.
     const Wave musicWithHalfEffects =
         listen("6 return\n11 -\n1 down\n11 -\n1 left\n11 -\n1 left\n11 -\n1 backspace\n60 -\n");
-    EXPECT_NEAR(musicWithHalfEffects.rms() / music.rms(), 1.0f, 0.3f);
+    const double from = firstSound(music), otherFrom = firstSound(musicWithHalfEffects);
+    const double span =
+        std::min(music.seconds() - from, musicWithHalfEffects.seconds() - otherFrom);
+    ASSERT_GT(span, 0.02) << "too little music recorded to compare";
+    EXPECT_NEAR(musicWithHalfEffects.rmsBetween(otherFrom, otherFrom + span) /
+                    music.rmsBetween(from, from + span),
+                1.0f, 0.3f);
 }
 
 // ---------------------------------------------------------------- no audio output
