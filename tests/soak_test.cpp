@@ -26,7 +26,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if VANTREL_GAME_SANITIZED
 // AddressSanitizer keeps freed memory in quarantine and grows it up to its
 // limit, so resident memory says nothing about leaks in that build; its own
 // leak check at exit does that job there.
