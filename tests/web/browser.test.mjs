@@ -73,30 +73,11 @@ const smallView = { viewport: { width: 800, height: 478 }, deviceScaleFactor: 0.
 // Where a click or a tap lands on the small view: its middle.
 const inTheView = [400, 225];
 
-// A page of its own with a fresh score store, watched; `close` ends it.
-// Pages of the small view alone share one context, and so its caches: there
-// the page's code comes compiled by the load before, where a fresh context
-// compiles it again and runs its first second (the loading) on the
-// browser's slow tier. Their site's storage is cleared before each one, so
-// each still meets a fresh store; a test that closes no page leaves it to
-// the next one's clearing, which closes whatever still holds the store.
-let sharedContext;
+// A page of its own in a fresh context (a fresh score store), watched.
 async function freshPage(options = {}) {
-  if (Object.keys(options).length > 0) {
-    const context = await browser.newContext({ ...smallView, ...options });
-    const page = await context.newPage();
-    return { page, seen: watch(page), close: () => context.close() };
-  }
-  sharedContext ??= await browser.newContext(smallView);
-  for (const open of sharedContext.pages()) await open.close();
-  const page = await sharedContext.newPage();
-  const devtools = await sharedContext.newCDPSession(page);
-  await devtools.send('Storage.clearDataForOrigin', {
-    origin: new URL(address).origin,
-    storageTypes: 'indexeddb,local_storage,file_systems,websql,cache_storage,service_workers,cookies',
-  });
-  await devtools.detach();
-  return { page, seen: watch(page), close: () => page.close() };
+  const context = await browser.newContext({ ...smallView, ...options });
+  const page = await context.newPage();
+  return { context, page, seen: watch(page) };
 }
 
 function noErrors(seen) {
@@ -150,7 +131,7 @@ async function probeDifferences(page) {
 
 describe('the page', () => {
   test('loads with no console error, titled, with its icon and the game\'s menu', async () => {
-    const { page, seen, close } = await freshPage({
+    const { context, page, seen } = await freshPage({
       viewport: { width: 1920, height: 1108 }, deviceScaleFactor: 1,
     });
     const response = await page.goto(`${address}index.html`);
@@ -172,11 +153,11 @@ describe('the page', () => {
     }), [1920, 1080]);
     assert.deepEqual(await probeDifferences(page), []);
     noErrors(seen);
-    await close();
+    await context.close();
   });
 
   test('letterboxes the view at another size and pixel ratio', async () => {
-    const { page, seen, close } = await freshPage({
+    const { context, page, seen } = await freshPage({
       viewport: { width: 1000, height: 728 }, deviceScaleFactor: 2,
     });
     await page.goto(`${address}index.html`);
@@ -196,7 +177,7 @@ describe('the page', () => {
     assert.deepEqual(bands, { size: [2000, 1400], top: true, bottom: true, view: true });
     assert.deepEqual(await probeDifferences(page), []);
     noErrors(seen);
-    await close();
+    await context.close();
   });
 });
 
@@ -207,7 +188,7 @@ describe('every kept trace, played in the browser', () => {
 
   for (const name of names) {
     test(`${name} gives the kept native trace byte for byte`, async () => {
-      const { page, seen, close } = await freshPage();
+      const { context, page, seen } = await freshPage();
       const score = join(traces, `${name}.score`);
       if (existsSync(score)) {
         // The score file the script starts with, put in the browser's store
@@ -231,7 +212,7 @@ describe('every kept trace, played in the browser', () => {
         assert.deepEqual(Buffer.from(stored), readFileSync(after));
       }
       noErrors(seen);
-      await close();
+      await context.close();
     });
   }
 });
@@ -244,7 +225,7 @@ describe('the trace mode refuses', () => {
   ];
   for (const [what, name, message] of cases) {
     test(what, async () => {
-      const { page, seen, close } = await freshPage();
+      const { context, page, seen } = await freshPage();
       await page.goto(`${address}index.html?script=${name}`);
       const state = await waitForState(page, (s) => s.done !== undefined);
       assert.equal(state.done, false);
@@ -253,7 +234,7 @@ describe('the trace mode refuses', () => {
       assert.equal(ours.length, 1, seen.errors.join('\n'));
       assert.match(ours[0], message);
       assert.deepEqual(seen.logs, [], 'no trace line');
-      await close();
+      await context.close();
     });
   }
 });
@@ -281,8 +262,8 @@ describe('a press starts a run', () => {
   ];
   for (const [what, options, press] of presses) {
     test(`${what} starts a run from the menu`, async () => {
-      const { page, seen, close } = await freshPage(options);
-      await page.addInitScript(fakePad);
+      const { context, page, seen } = await freshPage(options);
+      await context.addInitScript(fakePad);
       await page.goto(`${address}index.html`);
       await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 20);
       // Nothing starts a run by itself.
@@ -291,12 +272,12 @@ describe('a press starts a run', () => {
       await press(page);
       await waitForState(page, (s) => s.phase === 'run', null, 10000);
       noErrors(seen);
-      await close();
+      await context.close();
     });
   }
 
   test('the full-screen button shows the view alone, and is no press', async () => {
-    const { page, seen, close } = await freshPage({ hasTouch: true });
+    const { context, page, seen } = await freshPage({ hasTouch: true });
     await page.goto(`${address}index.html`);
     await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 20);
     const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
@@ -311,7 +292,7 @@ describe('a press starts a run', () => {
     await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => window.vantrel.phase), 'menu');
     noErrors(seen);
-    await close();
+    await context.close();
   });
 });
 
