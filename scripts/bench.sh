@@ -11,7 +11,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 dir=build-bench
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_BENCH=ON >/dev/null
+scripts/configure.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_BENCH=ON >/dev/null
 cmake --build "$dir" -j"$(nproc)" >/dev/null
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 work="$(mktemp -d)"

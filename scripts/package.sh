@@ -17,7 +17,7 @@ dir="${VANTREL_PACKAGE_DIR:-build-package}"
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+scripts/configure.sh "$dir" -DCMAKE_BUILD_TYPE=Release \
   -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF -DVANTREL_TOOLS=OFF -DVANTREL_SANITIZE=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$dir" -j"$(nproc)"

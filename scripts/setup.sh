@@ -3,7 +3,7 @@
 # Runs as root, or through sudo.
 set -eu
 
-packages="build-essential cmake pkg-config libsfml-dev libopenal-dev libpng-dev libstb-dev libgtest-dev
+packages="build-essential cmake ninja-build pkg-config libsfml-dev libopenal-dev libpng-dev libstb-dev libgtest-dev
   nlohmann-json3-dev xvfb xauth x11-utils xdotool libgl1-mesa-dri libopenal1
   clang-14 libclang-rt-14-dev clang-format strace valgrind procps
   libx11-dev libxext-dev libxtst-dev libxfixes-dev

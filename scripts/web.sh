@@ -22,7 +22,7 @@ case "${1:-}" in
 esac
 
 missing=""
-for p in emscripten libstb-dev cmake make; do
+for p in emscripten libstb-dev cmake ninja-build; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 # Node comes with Emscripten; any Node 12 or later will do, Debian's or another's.
@@ -39,7 +39,7 @@ fi
 # Debian's Emscripten looks for its JavaScript modules (acorn) there; a Node
 # that is not Debian's does not.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-emcmake cmake -S src/web -B build-emscripten -DCMAKE_BUILD_TYPE=Release \
+emcmake scripts/configure.sh build-emscripten -S src/web -DCMAKE_BUILD_TYPE=Release \
   -DVANTREL_WEB_OUT="$root/build-web" >/dev/null
 cmake --build build-emscripten -j"$(nproc)" >&2
 

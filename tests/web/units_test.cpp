@@ -85,8 +85,11 @@ TEST(ShortestFloat, MatchesTheLibraryAtEveryPowerOfTwoAndItsNeighbours) {
     // nearest decimal of a length can miss while its neighbour reads back.
     for (int e = -149; e <= 127; ++e) {
         const float p = std::ldexp(1.0f, e);
-        for (float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, INFINITY)})
-            if (std::isfinite(v)) EXPECT_EQ(web(v), native(v)) << std::hexfloat << v;
+        for (float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, INFINITY)}) {
+            if (std::isfinite(v)) {
+                EXPECT_EQ(web(v), native(v)) << std::hexfloat << v;
+            }
+        }
     }
 }
 
