@@ -54,6 +54,50 @@ TEST(Texts, StartWithTheirStringsSizesColoursAndPlaces) {
     }
 }
 
+// The outline contrasts with the fill, so a settings row keeps one outline in
+// both its colours, fades with the fill, and thickens with the size.
+TEST(Texts, OutlinesContrastWithTheFillAndGrowWithTheSize) {
+    const Color dark{16, 16, 20, 255}, light{240, 240, 236, 255};
+    struct Case {
+        Color fill;
+        unsigned size;
+        Color outline;
+        float thickness;
+    } cases[] = {
+        {colors::white, 64, dark, 2.0f},
+        {colors::yellow, 66, dark, 2.0625f},
+        {colors::green, 96, dark, 3.0f},
+        {colors::red, 128, dark, 3.0f},
+        {colors::black, 72, light, 2.25f},
+        {colors::blue, 64, light, 2.0f},
+        {{0, 0, 255, 255}, 30, light, 2.0f},  // the library's default size
+        {{255, 255, 255, 0}, 128, {dark.r, dark.g, dark.b, 0}, 3.0f},
+        {{255, 0, 0, 100}, 128, {dark.r, dark.g, dark.b, 100}, 3.0f},
+    };
+    for (const Case& c : cases) {
+        Text text;
+        text.color = c.fill;
+        text.size = c.size;
+        const TextOutline outline = textOutline(text);
+        const std::string what = std::to_string(c.fill.r) + "," + std::to_string(c.fill.g) + "," +
+                                 std::to_string(c.fill.b) + "," + std::to_string(c.fill.a) +
+                                 " at " + std::to_string(c.size);
+        EXPECT_EQ(outline.color, c.outline) << what;
+        EXPECT_EQ(outline.thickness, c.thickness) << what;
+    }
+
+    // The trace gives every text's outline beside it, as the back-ends draw it.
+    const Replay r = runReplay("30 -\n1 return\n3 -\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const json& p = r.pictures.back();
+    ASSERT_EQ(p["textOutlines"].size(), p["texts"].size());
+    EXPECT_EQ(p["textOutlines"]["difficultyOptionText"],
+              json({{"color", {240, 240, 236, 255}}, {"thickness", 2}}));
+    EXPECT_EQ(p["textOutlines"]["sfxOptionText"], p["textOutlines"]["difficultyOptionText"]);
+    EXPECT_EQ(p["textOutlines"]["youDiedText"],
+              json({{"color", {16, 16, 20, 255}}, {"thickness", 3}}));
+}
+
 // Keys of one accepted settings frame, through the pure row handler.
 TEST(Settings, TheRowHandlersTakeTheirKeysInOrder) {
     struct Case {

@@ -26,7 +26,7 @@ const fs::path traces = fs::path(VANTREL_SOURCE_DIR) / "tests" / "traces";
 
 // Fields added to the trace after these traces were kept: a kept line
 // without them still matches. Add a field's name here when adding it.
-const std::vector<std::string> addedFields = {};
+const std::vector<std::string> addedFields = {"textOutlines"};
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

@@ -1,6 +1,8 @@
 // Screens. See screens.hpp.
 #include "screens.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <sstream>
 
@@ -119,6 +121,36 @@ void createLoadingText(GameState& game) {
 
 void createTexts(GameState& game) {
     for (std::size_t i = 1; i < std::size(textLayouts); ++i) makeText(game, textLayouts[i]);
+}
+
+namespace {
+
+// WCAG's relative luminance of an 8-bit sRGB colour, and the contrast of two.
+double luminance(Color c) {
+    auto linear = [](std::uint8_t channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(Color x, Color y) {
+    const double a = luminance(x), b = luminance(y);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+constexpr Color darkOutline{16, 16, 20, 255};
+constexpr Color lightOutline{240, 240, 236, 255};
+
+}  // namespace
+
+TextOutline textOutline(const Text& text) {
+    Color color = contrast(text.color, darkOutline) >= contrast(text.color, lightOutline)
+                      ? darkOutline
+                      : lightOutline;
+    color.a = text.color.a;
+    const float thickness = std::clamp(static_cast<float>(text.size) / 32.0f, 2.0f, 3.0f);
+    return {color, thickness};
 }
 
 void drawText(const GameState& game, const Text& text, FrameBuilder& out) {

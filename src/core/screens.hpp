@@ -22,6 +22,20 @@ void createLoadingText(GameState& game);
 // Start-up: the other 21 texts, in their order of creation.
 void createTexts(GameState& game);
 
+// The outline every text is drawn with, under its fill, so that its edges
+// read on any part of the scene: of near-black and near-white the one that
+// stands out more from the fill (dark round white, yellow, green and red,
+// light round black and blue, so a settings row keeps one outline whichever
+// of its two colours it shows), as opaque as the fill (a hidden fill hides
+// its outline too), and thicker for larger texts: 2 pixels up to a size of
+// 64, 3 from 96 on. Made from the fill and the size alone, so the state
+// holds nothing more than the rules' own values.
+struct TextOutline {
+    Color color;
+    float thickness;
+};
+TextOutline textOutline(const Text& text);
+
 // Draws one of the game's texts under its name.
 void drawText(const GameState& game, const Text& text, FrameBuilder& out);
 

@@ -244,6 +244,20 @@ void writeTexts(Json& j, const GameState& game) {
         j.close();
     }
     j.close();
+    // Beside the texts rather than in them, so that a trace kept before
+    // outlines were drawn still matches line for line.
+    j.key("textOutlines").open();
+    for (const auto& [name, text] : namedTexts(game)) {
+        const TextOutline outline = textOutline(*text);
+        j.key(name).open();
+        j.key("color").openArray();
+        j.value(static_cast<int>(outline.color.r)).value(static_cast<int>(outline.color.g));
+        j.value(static_cast<int>(outline.color.b)).value(static_cast<int>(outline.color.a));
+        j.closeArray();
+        j.key("thickness").value(outline.thickness);
+        j.close();
+    }
+    j.close();
 }
 
 }  // namespace

@@ -82,6 +82,12 @@ sf::Text& screenText(Desktop& desktop, const Text& text) {
         shown.setPosition(text.position.x, text.position.y);
     const sf::Uint32 style = text.bold ? sf::Text::Bold : sf::Text::Regular;
     if (shown.getStyle() != style) shown.setStyle(style);
+    // Each setter lays the text out again, outline and all: only on a change.
+    const TextOutline outline = textOutline(text);
+    if (shown.getOutlineColor() != sfColor(outline.color))
+        shown.setOutlineColor(sfColor(outline.color));
+    if (shown.getOutlineThickness() != outline.thickness)
+        shown.setOutlineThickness(outline.thickness);
     return shown;
 }
 
@@ -391,6 +397,8 @@ void warmUp(Desktop& desktop, const GameState& game) {
     for (const auto& [text, string] : everyTextString(game)) {
         sf::Text probe(string, desktop.font, text->size);
         probe.setStyle(text->bold ? sf::Text::Bold : sf::Text::Regular);
+        // The outline's glyphs are rendered apart from the fill's.
+        probe.setOutlineThickness(textOutline(*text).thickness);
         probe.getLocalBounds();  // lays the text out, and so asks the font for every glyph
     }
     // Whether the ground's picture is opaque all over (every field shows the
