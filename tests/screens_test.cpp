@@ -65,12 +65,14 @@ TEST(Texts, OutlinesContrastWithTheFillAndGrowWithTheSize) {
         float thickness;
     } cases[] = {
         {colors::white, 64, dark, 2.0f},
-        {colors::yellow, 66, dark, 2.0625f},
+        {colors::yellow, 66, dark, 2.0f},
         {colors::green, 96, dark, 3.0f},
         {colors::red, 128, dark, 3.0f},
-        {colors::black, 72, light, 2.25f},
+        {colors::black, 72, light, 2.0f},
         {colors::blue, 64, light, 2.0f},
         {{0, 0, 255, 255}, 30, light, 2.0f},  // the library's default size
+        {colors::white, 80, dark, 3.0f},
+        {colors::white, 79, dark, 2.0f},
         {{255, 255, 255, 0}, 128, {dark.r, dark.g, dark.b, 0}, 3.0f},
         {{255, 0, 0, 100}, 128, {dark.r, dark.g, dark.b, 100}, 3.0f},
     };

@@ -149,7 +149,9 @@ TextOutline textOutline(const Text& text) {
                       ? darkOutline
                       : lightOutline;
     color.a = text.color.a;
-    const float thickness = std::clamp(static_cast<float>(text.size) / 32.0f, 2.0f, 3.0f);
+    // Whole pixels, so the outline's edge falls where the fill's does.
+    const float thickness =
+        std::clamp(std::round(static_cast<float>(text.size) / 32.0f), 2.0f, 3.0f);
     return {color, thickness};
 }
 

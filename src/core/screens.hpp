@@ -27,9 +27,10 @@ void createTexts(GameState& game);
 // stands out more from the fill (dark round white, yellow, green and red,
 // light round black and blue, so a settings row keeps one outline whichever
 // of its two colours it shows), as opaque as the fill (a hidden fill hides
-// its outline too), and thicker for larger texts: 2 pixels up to a size of
-// 64, 3 from 96 on. Made from the fill and the size alone, so the state
-// holds nothing more than the rules' own values.
+// its outline too), and thicker for larger texts: a pixel for every 32 of
+// the size, whole, at least 2 and at most 3 (2 for the 64 to 72 of the
+// hints and rows, 3 for the titles, scores and labels). Made from the fill and the size alone, so
+// the state holds nothing more than the rules' own values.
 struct TextOutline {
     Color color;
     float thickness;

@@ -66,10 +66,11 @@ stbtt_fontinfo* fontOf(std::vector<unsigned char>& info) {
     return reinterpret_cast<stbtt_fontinfo*>(info.data());
 }
 
-// The glyph's coverage grown by `radius` pixels all round, as FreeType's
-// emboldening grows the outline SFML draws a bold text with.
-std::vector<unsigned char> embolden(const std::vector<unsigned char>& in, int width, int height,
-                                    float radius, int pad) {
+// The glyph's coverage grown by `radius` pixels all round: as FreeType's
+// emboldening grows the outline SFML draws a bold text with, and as its
+// stroker draws a text's outline round the glyph.
+std::vector<unsigned char> grown(const std::vector<unsigned char>& in, int width, int height,
+                                 float radius, int pad) {
     const int w = width + 2 * pad, h = height + 2 * pad;
     std::vector<unsigned char> out(static_cast<std::size_t>(w) * h, 0);
     for (int y = 0; y < h; ++y)
@@ -223,8 +224,9 @@ PictureSize Screen::setPictureFromBrowser(PictureId picture) {
     return {size[0], size[1]};
 }
 
-const Screen::Glyph& Screen::glyph(unsigned size, bool bold, unsigned char c) {
-    const unsigned key = (size << 9) | (bold ? 256u : 0u) | c;
+const Screen::Glyph& Screen::glyph(unsigned size, bool bold, unsigned char c, int outline) {
+    const unsigned long long key =
+        (static_cast<unsigned long long>(outline) << 32) | (size << 9) | (bold ? 256u : 0u) | c;
     const auto known = glyphs_.find(key);
     if (known != glyphs_.end()) return known->second;
     Glyph& g = glyphs_[key];
@@ -253,13 +255,22 @@ const Screen::Glyph& Screen::glyph(unsigned size, bool bold, unsigned char c) {
         const float grow = static_cast<float>(size) / 24.0f;
         const int pad = static_cast<int>(std::ceil(grow / 2.0f));
         if (width > 0 && height > 0) {
-            coverage = embolden(coverage, width, height, grow / 2.0f, pad);
+            coverage = grown(coverage, width, height, grow / 2.0f, pad);
             width += 2 * pad;
             height += 2 * pad;
             g.left -= pad;
             g.top -= pad;
         }
         g.advance += std::floor(static_cast<float>(size) * 64.0f / 24.0f) / 64.0f;
+    }
+    if (outline > 0 && width > 0 && height > 0) {
+        // The outline's glyph: the (bold) glyph grown by the thickness, which
+        // SFML places that much up and left of the glyph itself.
+        coverage = grown(coverage, width, height, static_cast<float>(outline), outline);
+        width += 2 * outline;
+        height += 2 * outline;
+        g.left -= outline;
+        g.top -= outline;
     }
     g.width = std::max(width, 0);
     g.height = std::max(height, 0);
@@ -294,20 +305,33 @@ const Screen::Glyph& Screen::glyph(unsigned size, bool bold, unsigned char c) {
     return g;
 }
 
+namespace {
+
+int outlinePixels(const Text& text) {
+    return static_cast<int>(std::lround(textOutline(text).thickness));
+}
+
+}  // namespace
+
+void Screen::warmUpString(unsigned size, bool bold, int outline, const std::string& string) {
+    glyph(size, bold, ' ');
+    for (char c : string) {
+        glyph(size, bold, static_cast<unsigned char>(c));
+        glyph(size, bold, static_cast<unsigned char>(c), outline);
+    }
+}
+
 void Screen::warmUp(const GameState& game) {
     for (const auto& [text, string] : everyTextString(game))
-        later_.push_back({text->size, text->bold, string});
-    for (const auto& [name, text] : namedTexts(game)) {
-        glyph(text->size, text->bold, ' ');
-        for (char c : text->string) glyph(text->size, text->bold, static_cast<unsigned char>(c));
-    }
+        later_.push_back({text->size, text->bold, outlinePixels(*text), string});
+    for (const auto& [name, text] : namedTexts(game))
+        warmUpString(text->size, text->bold, outlinePixels(*text), text->string);
 }
 
 bool Screen::warmUpLater() {
     if (later_.empty()) return false;
     const LaterString& next = later_.back();
-    glyph(next.size, next.bold, ' ');
-    for (char c : next.string) glyph(next.size, next.bold, static_cast<unsigned char>(c));
+    warmUpString(next.size, next.bold, next.outline, next.string);
     later_.pop_back();
     return !later_.empty();
 }
@@ -371,9 +395,15 @@ void Screen::drawSprite(const Sprite& sprite) {
 // SFML 2.5's layout of a one-line text: the pen starts at the text's place,
 // its baseline a character size below; a space advances by the space's
 // width; each glyph is drawn with a pixel of its page round it. The font has
-// no kerning table of the kind SFML reads, so no pair moves.
+// no kerning table of the kind SFML reads, so no pair moves. The outlines of
+// all the glyphs go first, then the fills over them, as SFML draws a text.
 void Screen::drawText(const Text& text) {
-    const Color c = text.color;
+    const TextOutline outline = textOutline(text);
+    drawGlyphs(text, outline.color, outlinePixels(text));
+    drawGlyphs(text, text.color, 0);
+}
+
+void Screen::drawGlyphs(const Text& text, Color c, int outline) {
     const float size = static_cast<float>(text.size);
     float x = 0.0f;
     for (char ch : text.string) {
@@ -382,7 +412,7 @@ void Screen::drawText(const Text& text) {
             x += glyph(text.size, text.bold, ' ').advance;
             continue;
         }
-        const Glyph& g = glyph(text.size, text.bold, byte);
+        const Glyph& g = glyph(text.size, text.bold, byte, outline);
         if (g.width > 0 && g.height > 0) {
             const float left = text.position.x + x + static_cast<float>(g.left) - 1.0f;
             const float top = text.position.y + size + static_cast<float>(g.top) - 1.0f;

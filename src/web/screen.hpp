@@ -4,7 +4,7 @@
 // desktop: the same quad, rectangle and transform (the rules' own), the
 // pictures unfiltered, blended over what is there; texts are laid out as
 // SFML laid them out, with glyphs from the game's font rendered by
-// stb_truetype.
+// stb_truetype, each over its outline.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -54,12 +54,15 @@ private:
         int width = 0, height = 0;
     };
 
-    const Glyph& glyph(unsigned size, bool bold, unsigned char c);
+    // A glyph of the font, or (outline > 0) its outline of that many pixels.
+    const Glyph& glyph(unsigned size, bool bold, unsigned char c, int outline = 0);
+    void warmUpString(unsigned size, bool bold, int outline, const std::string& string);
     void unfiltered();
     void quad(const Texture& texture, const Vertex (&corners)[4]);
     void flush();
     void drawSprite(const Sprite& sprite);
     void drawText(const Text& text);
+    void drawGlyphs(const Text& text, Color color, int outline);
 
     std::string selector_;
     int context_ = 0;
@@ -73,10 +76,11 @@ private:
     std::vector<unsigned char> fontInfo_;  // stbtt_fontinfo, kept opaque here
     Texture atlas_;
     int atlasX_ = 1, atlasY_ = 1, shelfHeight_ = 0;
-    std::map<unsigned, Glyph> glyphs_;  // by size, boldness and character
+    std::map<unsigned long long, Glyph> glyphs_;  // by outline, size, boldness and character
     struct LaterString {
         unsigned size;
         bool bold;
+        int outline;
         std::string string;
     };
     std::vector<LaterString> later_;

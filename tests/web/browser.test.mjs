@@ -94,6 +94,8 @@ const probes = [
   ['"MEDIUM:", yellow', 745, 417], ['"HARD:", red', 716, 503],
   ['the easy best, white', 927, 345], ['"Use space or", black on the sign', 840, 701],
   ['the hint, white', 84, 1058], ['"MORLYTE", white', 1729, 1046],
+  ['the dark outline of "Highscores"', 705, 242], ['the dark outline of "EASY:"', 703, 341],
+  ['the light outline of "Use space or"', 742, 701],
   ['the overlay', 258, 103], ['the ground', 303, 903], ['the sign', 735, 673],
   ['the backdrop at the side', 3, 3], ['the shaft', 303, 103],
 ];
@@ -181,6 +183,27 @@ describe('the page', () => {
   });
 });
 
+// Fields added to the trace after the traces were kept (as traces_test.cpp
+// lists them): cut out of a browser line whose kept line has none, so that
+// the rest is still compared byte for byte.
+const addedFields = ['textOutlines'];
+function withoutAddedFields(line, kept) {
+  for (const field of addedFields) {
+    const key = `,"${field}":`;
+    const at = line.indexOf(key);
+    if (at < 0 || kept.includes(key)) continue;
+    // The field's value is an object or array: it ends where its brackets close.
+    let depth = 0, end = at + key.length;
+    do {
+      if ('{['.includes(line[end])) depth++;
+      else if ('}]'.includes(line[end])) depth--;
+      end++;
+    } while (depth > 0 && end < line.length);
+    line = line.slice(0, at) + line.slice(end);
+  }
+  return line;
+}
+
 describe('every kept trace, played in the browser', () => {
   const names = readdirSync(traces).filter((f) => f.endsWith('.txt')).map((f) => f.slice(0, -4)).sort();
 
@@ -204,7 +227,7 @@ describe('every kept trace, played in the browser', () => {
       const kept = gunzipSync(readFileSync(join(traces, `${name}.jsonl.gz`))).toString('utf8').split('\n');
       if (kept.at(-1) === '') kept.pop();
       for (let i = 0; i < Math.min(kept.length, lines.length); i++)
-        if (lines[i] !== kept[i]) assert.fail(`picture ${i} differs:\nkept    ${kept[i]}\nbrowser ${lines[i]}`);
+        if (withoutAddedFields(lines[i], kept[i]) !== kept[i]) assert.fail(`picture ${i} differs:\nkept    ${kept[i]}\nbrowser ${lines[i]}`);
       assert.equal(lines.length, kept.length, 'pictures displayed');
       const after = join(traces, `${name}.score-after`);
       if (existsSync(after)) {
