@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include "pilot.hpp"
 #include "replay_backend.hpp"
+#include "scorefile.hpp"
 #include "sessions.hpp"
 #include "support.hpp"
 
@@ -274,6 +276,147 @@ TEST(BestRuns, AreKeptOnlyWithANewBestAndWatchingOneShowsTheRun) {
         EXPECT_EQ(end["phase"], "menu");
         EXPECT_EQ(end["bestScores"][1], run.score);
     }
+}
+
+// A game whose run, once started, waits while another game sharing its
+// folder plays: the other game's death and its best come between this
+// run's start and its death.
+class WhileAnotherPlays final : public Backend {
+public:
+    WhileAnotherPlays(Backend& inner, std::function<void()> other)
+        : inner_(inner), other_(std::move(other)) {}
+    bool goOn(const GameState& game) override { return inner_.goOn(game); }
+    Sample sample(const GameState& game) override {
+        if (other_ && game.stage == Stage::frame && !game.waitingToStart) {
+            other_();
+            other_ = nullptr;
+        }
+        return inner_.sample(game);
+    }
+    void present(const GameState& game, const Frame& frame) override {
+        inner_.present(game, frame);
+    }
+
+private:
+    Backend& inner_;
+    std::function<void()> other_;
+};
+
+// Plays `scriptText` headless in this process, in the current folder's
+// data/, keeping best runs as the game does.
+void playKeeping(const std::string& scriptText, const std::function<void()>& meanwhile = {}) {
+    replay::Script script;
+    std::istringstream in(scriptText);
+    ASSERT_FALSE(replay::parseScript(in, script));
+    replay::Settings settings;
+    settings.script = &script;
+    replay::ReplayBackend backend(settings);
+    WhileAnotherPlays both(backend, meanwhile);
+    auto game = std::make_unique<GameState>();
+    BestRunKeeper keeper("data/score.save", "test");
+    runGame(*game, both, {&keeper});
+}
+
+// The score file's three lines as the game reads them, joined by commas.
+std::string scoreLines(const fs::path& path) {
+    const ScoreFileRead read = readScoreFileLines(path.string());
+    std::string joined;
+    for (const auto& line : read.lines) joined += (joined.empty() ? "" : ",") + line.value_or("?");
+    return joined;
+}
+
+// The score the kept run of `path` ends with, played back.
+long long keptRunScore(const std::string& path) {
+    std::string problem;
+    const std::optional<Recording> kept = readRecording(path, problem);
+    EXPECT_TRUE(kept) << problem;
+    if (!kept) return -1;
+    const Back back = playBack(*kept);
+    EXPECT_FALSE(back.disagreedAt);
+    const std::string last = back.trace.substr(back.trace.rfind('\n', back.trace.size() - 2) + 1);
+    return json::parse(last)["score"];
+}
+
+TEST(BestRuns, TwoGamesSharingAFolderKeepTheRunOfTheStoredBest) {
+    // The second game's run starts from lines read before the first game's
+    // best, so against those lines it sets a best of its own, whichever is
+    // higher; it dies after the first game has stored and kept its run.
+    const PilotRun scoring = flyThroughGaps("3 -\n", 2, 3000, true);
+    ASSERT_GE(scoring.score, 2);
+    const std::string intoAWall = "3 -\n1 space\n100 -\n";
+    const struct {
+        const char* name;
+        std::string first, second;
+        int stored;
+    } cases[] = {
+        {"the later death scored less", scoring.script + "30 -\n", intoAWall, scoring.score},
+        {"the later death scored more", intoAWall, scoring.script + "30 -\n", scoring.score},
+        {"both scored the same", intoAWall, intoAWall, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InScratchDir scratch;
+        writeFile("data/score.save", "-1\n-1\n-1\n");
+        playKeeping(c.second, [&] { playKeeping(c.first); });
+        const std::string medium = BestRunKeeper::pathFor("data/score.save", 1);
+        EXPECT_EQ(scoreLines("data/score.save"), "-1," + std::to_string(c.stored) + ",-1");
+        EXPECT_EQ(keptRunScore(medium), c.stored);
+    }
+}
+
+TEST(BestRuns, NoLinkPlantedAtATemporaryNameIsWrittenThrough) {
+    // A new best on each difficulty: every file the game writes, and so
+    // every temporary name it uses.
+    const std::string threeBests =
+        "1 space\n100 -\n"
+        "1 return\n13 -\n1 left\n13 -\n1 backspace\n1 -\n1 space\n100 -\n"
+        "1 return\n13 -\n1 right\n13 -\n1 right\n13 -\n1 backspace\n1 -\n1 space\n100 -\n";
+    std::vector<std::string> written = {"data/score.save"};
+    for (int d = 0; d < 3; ++d) written.push_back(BestRunKeeper::pathFor("data/score.save", d));
+    const std::string theirs = "a file of someone else's\n";
+    for (const bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard links" : "symbolic links");
+        InScratchDir scratch;
+        writeFile("data/score.save", "-1\n-1\n-1\n");
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            const fs::path elsewhere = "elsewhere-" + std::to_string(k);
+            writeFile(elsewhere, theirs);
+            const fs::path planted = written[k] + ".new";
+            if (hard)
+                fs::create_hard_link(elsewhere, planted);
+            else
+                fs::create_symlink(fs::absolute(elsewhere), planted);
+        }
+        playKeeping(threeBests + "30 -\n");
+        EXPECT_EQ(scoreLines("data/score.save"), "0,0,0");
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            SCOPED_TRACE(written[k]);
+            EXPECT_EQ(readFile("elsewhere-" + std::to_string(k)), theirs);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(written[k] + ".new")));
+            if (k == 0) continue;
+            std::string problem;
+            const std::optional<Recording> kept = readRecording(written[k], problem);
+            ASSERT_TRUE(kept) << problem;
+            EXPECT_TRUE(kept->ended());
+        }
+    }
+}
+
+TEST(BestRuns, AStaleNewFileThatCannotGoIsNamed) {
+    // A folder in the way cannot be removed as a file can: the run is not
+    // kept, the line names what is in the way, and the score is stored.
+    ReplayOptions options;
+    options.prepare = [](const fs::path& dir) {
+        writeFile(dir / "data/score.save", "-1\n-1\n-1\n");
+        fs::create_directories(dir / "data/best-run-medium.vrec.new/inside");
+    };
+    const Replay replay = runReplay("1 space\n100 -\n30 -\n", options);
+    EXPECT_EQ(replay.status, 0);
+    EXPECT_EQ(replay.errors,
+              "vantrel: the best run could not be kept in data/best-run-medium.vrec (cannot "
+              "remove the stale data/best-run-medium.vrec.new: Is a directory)\n");
+    EXPECT_FALSE(fs::exists(replay.dir / "data/best-run-medium.vrec"));
+    EXPECT_EQ(scoreLines(replay.dir / "data/score.save"), "-1,0,-1");
 }
 
 }  // namespace

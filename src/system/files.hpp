@@ -52,13 +52,38 @@ int linkCount(const OpenFile& file);
 // Puts `bytes` in place of the plain file open as `old` at `path`: written
 // whole to a new file beside it (through a link, beside the file the link
 // names), given its owner and mode, flushed, then renamed over it. False,
-// with the file untouched, when that cannot be done.
-bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes);
+// with the file untouched and the reason in `problem`, when that cannot be
+// done.
+//
+// The new file is PATH.new, made new (never opened where something is
+// there already, so no link planted at the name is written through); a
+// stale one left there is removed first, and named in `problem` when it
+// cannot be.
+bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes,
+                  std::string* problem = nullptr);
 
-// A file written whole: a new file beside `path`, flushed, then renamed
-// over it, so `path` holds either what it held or all of `bytes`. False
-// when that could not be done.
-bool writeWholeFile(const std::string& path, const std::string& bytes);
+// A file written whole: a new file beside `path` (made as replaceWhole
+// makes it), flushed, then renamed over it, so `path` holds either what it
+// held or all of `bytes`. False, with the reason in `problem`, when that
+// could not be done.
+bool writeWholeFile(const std::string& path, const std::string& bytes,
+                    std::string* problem = nullptr);
+
+// The plain file at `path` opened to be written from its start, made when
+// there is none and emptied when there is one; never waits (a pipe opened
+// to write waits for a reader) and writes nothing to what is not a plain
+// file (a device, a pipe, a folder). Closed, with `problem` in words, when
+// it cannot be.
+OpenFile openPlainForWriting(const std::string& path, std::string& problem);
+// Writes all of `bytes` where the file stands; false when it could not.
+bool appendAll(const OpenFile& file, const std::string& bytes);
+
+// What the plain file at `path` holds, no more than `limit` bytes and no
+// more than the size the file says it has. Nothing, with `problem` in words
+// (without the path), when it is not a plain file, cannot be read or is
+// larger than `limit`.
+std::optional<std::string> readPlainFile(const std::string& path, std::size_t limit,
+                                         std::string& problem);
 
 // Waits for, and holds until the object goes, a lock on the open file that
 // every other instance of the game honours; a file system without locks

@@ -123,15 +123,36 @@ int linkCount(const OpenFile& file) {
 
 namespace {
 
-// `bytes` into a new file `fresh` (made with `mode`, and given `owner` when
-// there is one), flushed, then renamed over `target`, and the rename itself
-// flushed to disk: a power cut could otherwise bring back the old file.
-// False, with nothing left beside `target`, when any of it failed.
+// The new file beside `target`, made new: O_EXCL never opens a file that is
+// there, nor follows a link, so nothing planted at the name (a hard link to
+// a file elsewhere, a symbolic link) is ever written through. One that is
+// there is stale: a game stopped between making it and renaming it, or a
+// name put there by someone else. Removing it removes only the name in the
+// game's folder, never the file a link leads to, so it goes and the new
+// file is made once more.
+int makeFresh(const std::string& fresh, mode_t mode, std::string* problem) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(fresh.c_str(), flags, mode);
+    if (fd < 0 && errno == EEXIST) {
+        if (::unlink(fresh.c_str()) != 0) {
+            if (problem) *problem = "cannot remove the stale " + fresh + ": " + lastSystemError();
+            return -1;
+        }
+        fd = ::open(fresh.c_str(), flags, mode);
+    }
+    if (fd < 0 && problem) *problem = "cannot make " + fresh + ": " + lastSystemError();
+    return fd;
+}
+
+// `bytes` into a new file `TARGET.new` (made with `mode`, and given `owner`
+// when there is one), flushed, then renamed over `target`, and the rename
+// itself flushed to disk: a power cut could otherwise bring back the old
+// file. False, with nothing left beside `target` and the reason in
+// `problem`, when any of it failed.
 bool putInPlace(const std::string& target, const std::string& bytes, mode_t mode,
-                const struct stat* owner) {
+                const struct stat* owner, std::string* problem) {
     const std::string fresh = target + ".new";
-    const int fd =
-        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = makeFresh(fresh, mode, problem);
     if (fd < 0) return false;
     if (owner) {
         // Same owner and mode as the file it replaces, as far as we may (the
@@ -140,8 +161,13 @@ bool putInPlace(const std::string& target, const std::string& bytes, mode_t mode
         (void)kept;  // failing that, the new file is still the player's to read
     }
     const bool whole = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!whole && problem) *problem = "cannot write " + fresh + ": " + lastSystemError();
     const bool closed = ::close(fd) == 0;
-    if (!whole || !closed || ::rename(fresh.c_str(), target.c_str()) != 0) {
+    if (whole && !closed && problem) *problem = "cannot write " + fresh + ": " + lastSystemError();
+    const bool renamed = whole && closed && ::rename(fresh.c_str(), target.c_str()) == 0;
+    if (whole && closed && !renamed && problem)
+        *problem = "cannot rename " + fresh + " to " + target + ": " + lastSystemError();
+    if (!renamed) {
         const int why = errno;
         ::unlink(fresh.c_str());
         errno = why;
@@ -159,17 +185,71 @@ bool putInPlace(const std::string& target, const std::string& bytes, mode_t mode
 
 }  // namespace
 
-bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes) {
+bool replaceWhole(const std::string& path, const OpenFile& old, const std::string& bytes,
+                  std::string* problem) {
     struct stat info {};
-    if (::fstat(old.fd(), &info) != 0) return false;
+    if (::fstat(old.fd(), &info) != 0) {
+        if (problem) *problem = lastSystemError();
+        return false;
+    }
     // Through a link, beside the file the link names.
     const std::string target = realPath(path);
-    if (target.empty()) return false;
-    return putInPlace(target, bytes, info.st_mode & 07777, &info);
+    if (target.empty()) {
+        if (problem) *problem = "cannot find " + path + ": " + lastSystemError();
+        return false;
+    }
+    return putInPlace(target, bytes, info.st_mode & 07777, &info, problem);
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes) {
-    return putInPlace(path, bytes, 0644, nullptr);
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string* problem) {
+    return putInPlace(path, bytes, 0644, nullptr, problem);
+}
+
+OpenFile openPlainForWriting(const std::string& path, std::string& problem) {
+    // Not truncated on opening: a device in its place would be written to
+    // before anything could look at what it is.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = lastSystemError();
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        problem = "not a plain file";
+        return {};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (::ftruncate(fd, 0) != 0) {
+        problem = lastSystemError();
+        ::close(fd);
+        return {};
+    }
+    return FileCalls::wrap(fd);
+}
+
+bool appendAll(const OpenFile& file, const std::string& bytes) {
+    return writeAll(file.fd(), bytes);
+}
+
+std::optional<std::string> readPlainFile(const std::string& path, std::size_t limit,
+                                         std::string& problem) {
+    OpenError why = OpenError::none;
+    const OpenFile file = openPlainForReading(path, &why);
+    if (!file) {
+        problem = why == OpenError::notPlain
+                      ? std::string("not a plain file (a folder, a pipe or a device)")
+                      : "cannot be read (" + lastSystemError() + ")";
+        return std::nullopt;
+    }
+    const std::uint64_t size = identityOf(file).size;
+    if (size > limit) {
+        problem = "larger than " + std::to_string(limit >> 20) + " MiB";
+        return std::nullopt;
+    }
+    // No further than the size the file says it has: a file of the kernel's
+    // (/proc) says 0 and may wait for ever on a read.
+    return readAll(file, static_cast<std::size_t>(size));
 }
 
 FileLock::FileLock(const OpenFile& file) : fd_(file.fd()) {

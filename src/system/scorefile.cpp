@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <sstream>
 #include <streambuf>
@@ -105,34 +106,37 @@ ScoreFileRead ScoreStore::read() {
     return read;
 }
 
+bool underScoreFileLock(const std::string& path, const std::function<void()>& locked) {
+    // The lock is on the file itself, and a rewrite puts a new file in its
+    // place: a game that waited for the lock on the old one looks again, so
+    // every game always locks the file the name stands for.
+    OpenFile file;
+    std::optional<FileLock> lock;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file = openPlainForUpdate(path);
+        if (!file) return false;
+        lock.emplace(file);
+        if (identityOf(file).inode == identityOf(path).inode) break;
+        lock.reset();
+    }
+    locked();
+    return true;
+}
+
 void ScoreStore::store(const std::string (&lines)[3]) {
     std::string why;
-    {
-        // The lock is on the file itself, and a rewrite puts a new file in
-        // its place: a game that waited for the lock on the old one looks
-        // again, so both always lock the file the name stands for.
-        OpenFile file;
-        std::optional<FileLock> lock;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            file = openPlainForUpdate(path_);
-            if (!file) break;
-            lock.emplace(file);
-            if (identityOf(file).inode == identityOf(path_).inode) break;
-            lock.reset();
-        }
-        if (!file) {
-            why = lastSystemError();
-        } else {
-            // What the file holds now, which another game may have raised
-            // since this one last read it.
-            std::string merged[3];
-            mergeBestLines(readScoreFileLines(path_), lines, merged);
-            if (rewriteScoreFile(path_, merged)) {
-                for (bool& unsaved : unsaved_) unsaved = false;
-                return;
-            }
-            why = lastSystemError();
-        }
+    bool stored = false;
+    const bool opened = underScoreFileLock(path_, [&] {
+        // What the file holds now, which another game may have raised
+        // since this one last read it.
+        std::string merged[3];
+        mergeBestLines(readScoreFileLines(path_), lines, merged);
+        stored = rewriteScoreFile(path_, merged, &why);
+    });
+    if (!opened) why = lastSystemError();
+    if (stored) {
+        for (bool& unsaved : unsaved_) unsaved = false;
+        return;
     }
     for (int d = 0; d < 3; ++d) {
         if (unsaved_[d] && bestOf(unsavedLines_[d]) >= bestOf(lines[d])) continue;
@@ -149,14 +153,18 @@ void ScoreStore::store(const std::string (&lines)[3]) {
     }
 }
 
-bool rewriteScoreFile(const std::string& path, const std::string (&lines)[3]) {
+bool rewriteScoreFile(const std::string& path, const std::string (&lines)[3],
+                      std::string* problem) {
     // Opened for update: never created. A file removed while the game ran
     // stays removed, and one the game may not write (or a directory in its
     // place) keeps what it holds; either way the new best lives in memory only.
     // Without waiting: a pipe, a device or a socket in its place is no
     // score file, and nothing is written through it.
     const OpenFile file = openPlainForUpdate(path);
-    if (!file) return false;
+    if (!file) {
+        if (problem) *problem = lastSystemError();
+        return false;
+    }
     // Only a file with no other name is replaced; one with a hard link
     // elsewhere is written in place, so both names keep seeing it.
     const bool plain = linkCount(file) == 1;
@@ -166,6 +174,9 @@ bool rewriteScoreFile(const std::string& path, const std::string (&lines)[3]) {
     // lower than either. A whole new file renamed over the old one leaves one
     // or the other. Where that cannot be done (no file can be made beside it),
     // the rewrite goes in place, in one write.
-    if (plain && replaceWhole(path, file, bytes)) return true;
-    return writeAllAt0(file, bytes);
+    std::string notReplaced;
+    if (plain && replaceWhole(path, file, bytes, &notReplaced)) return true;
+    if (writeAllAt0(file, bytes)) return true;
+    if (problem) *problem = notReplaced.empty() ? lastSystemError() : notReplaced;
+    return false;
 }

@@ -4,6 +4,7 @@
 // (core/scores.hpp). The fuzzer and the tests use it alone.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "files.hpp"
@@ -33,7 +34,13 @@ ScoreFileRead readScoreFileLines(const std::string& path);
 // says, through a whole new file renamed over the old one where possible.
 // Never creates the file, and writes nothing where it is not a plain file.
 // False, with the file as it was, when it could not be written.
-bool rewriteScoreFile(const std::string& path, const std::string (&lines)[3]);
+bool rewriteScoreFile(const std::string& path, const std::string (&lines)[3],
+                      std::string* problem = nullptr);
+
+// Runs `locked` holding the lock every game takes on the score file at
+// `path` to change what goes with it (its rewrite, the best runs beside
+// it). False, without running it, when there is no plain file to lock.
+bool underScoreFileLock(const std::string& path, const std::function<void()>& locked);
 
 // The lines to store when the game holds `ours` and the file holds `theirs`
 // now: of each difficulty the higher best, the file's line where they are

@@ -1,48 +1,41 @@
 // Sessions on disk. See sessions.hpp.
 #include "sessions.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <climits>
 
 #include "files.hpp"
 #include "game.hpp"
+#include "scorefile.hpp"
+#include "scores.hpp"
 
 SessionRecorder::SessionRecorder(const std::string& path, const GameState& start,
                                  const std::string& version)
     : writer_(start, version) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        problem_ = std::strerror(errno);
-        return;
+    file_ = openPlainForWriting(path, problem_);
+    if (!file_) return;
+    if (!appendAll(file_, writer_.header())) {
+        problem_ = lastSystemError();
+        file_.close();
     }
-    std::fwrite(writer_.header().data(), 1, writer_.header().size(), file_);
-    std::fflush(file_);
 }
 
-SessionRecorder::~SessionRecorder() {
-    if (file_) std::fclose(file_);
-}
+SessionRecorder::~SessionRecorder() = default;
 
 void SessionRecorder::afterStep(const StepReads& reads, const Sample& sample,
                                 const GameState& after, const Frame&) {
     if (!file_ || failed_) return;
     const std::string bytes = writer_.step(reads, sample, after);
-    // Flushed with every picture: a game stopped now leaves all it showed.
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-        std::fflush(file_) != 0) {
-        std::fprintf(stderr, "vantrel: the recording stops here: %s\n", std::strerror(errno));
+    // Written with every picture: a game stopped now leaves all it showed.
+    if (!appendAll(file_, bytes)) {
+        std::fprintf(stderr, "vantrel: the recording stops here: %s\n", lastSystemError().c_str());
         failed_ = true;
     }
 }
 
 void SessionRecorder::close(const GameState& last) {
     if (!file_) return;
-    if (!failed_) {
-        const std::string bytes = writer_.end(last);
-        std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    }
-    std::fclose(file_);
-    file_ = nullptr;
+    if (!failed_) appendAll(file_, writer_.end(last));
+    file_.close();
 }
 
 namespace {
@@ -80,21 +73,45 @@ void BestRunKeeper::afterStep(const StepReads& reads, const Sample& sample, cons
         waiting_.reset();
     }
     bytes_ += writer_->step(reads, sample, after);
-    if (frame.storeScores && after.newHighScore.value_or(false)) bestOn_ = after.difficulty;
+    if (frame.storeScores && after.newHighScore.value_or(false)) {
+        bestOn_ = after.difficulty;
+        runScore_ = after.score;
+    }
     // The run is kept to the menu's first picture after its death.
     const bool backOnTheMenu = after.stage == Stage::frame && after.waitingToStart;
     if (!backOnTheMenu && running(after)) return;
     if (bestOn_ >= 0 && !scoreFile_.empty()) {
         bytes_ += writer_->end(after);
-        const std::string path = pathFor(scoreFile_, bestOn_);
-        if (!writeWholeFile(path, bytes_))
-            std::fprintf(stderr, "vantrel: the best run could not be kept in %s (%s)\n",
-                         path.c_str(), lastSystemError().c_str());
-        else if (kept_)
-            kept_(bestOn_);
+        keep(bestOn_, runScore_);
     }
     writer_.reset();
     bytes_.clear();
+}
+
+void BestRunKeeper::keep(int difficulty, std::int32_t score) {
+    const std::string path = pathFor(scoreFile_, difficulty);
+    std::string problem;
+    bool kept = false, beaten = false;
+    auto keepUnlessBeaten = [&] {
+        // Another game sharing the folder may have stored a higher best
+        // since this run set its own: the kept run goes with the stored
+        // best, so this one is kept only when it is at least that.
+        const ScoreFileRead now = readScoreFileLines(scoreFile_);
+        const std::optional<std::string>& line = now.lines[difficulty];
+        beaten = line && parseBestScore(*line, INT_MIN) > score;
+        if (!beaten) kept = writeWholeFile(path, bytes_, &problem);
+    };
+    // Under the lock every game takes to store a best, so that no other
+    // game stores a higher one between the look and the write. Without a
+    // score file there is no stored best to look at: the run is the best
+    // there is.
+    if (!underScoreFileLock(scoreFile_, keepUnlessBeaten)) keepUnlessBeaten();
+    if (beaten) return;
+    if (!kept)
+        std::fprintf(stderr, "vantrel: the best run could not be kept in %s (%s)\n", path.c_str(),
+                     problem.c_str());
+    else if (kept_)
+        kept_(difficulty);
 }
 
 std::optional<Recording> readRecording(const std::string& path, std::string& problem) {

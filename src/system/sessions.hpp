@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "files.hpp"
 #include "loop.hpp"
 #include "recording.hpp"
 
@@ -19,7 +20,7 @@ public:
     SessionRecorder(const std::string& path, const GameState& start, const std::string& version);
     ~SessionRecorder() override;
     // False, with the reason in `problem`, when the file could not be made.
-    bool ok() const { return file_ != nullptr; }
+    bool ok() const { return static_cast<bool>(file_); }
     const std::string& problem() const { return problem_; }
 
     void afterStep(const StepReads& reads, const Sample& sample, const GameState& after,
@@ -28,7 +29,7 @@ public:
     void close(const GameState& last);
 
 private:
-    std::FILE* file_ = nullptr;
+    OpenFile file_;
     std::string problem_;
     RecordingWriter writer_;
     bool failed_ = false;
@@ -37,7 +38,10 @@ private:
 // The best run of each difficulty, kept beside the score file as
 // best-run-easy.vrec, best-run-medium.vrec, best-run-hard.vrec: from the
 // state before the start press to the menu's first picture after the death,
-// written whole (a new file renamed over the old) when a run set a new best.
+// written whole (a new file renamed over the old) when a run set a new best,
+// and only when that best is still the stored one: under the score file's
+// lock, a run that another game sharing the folder has beaten since is not
+// kept over the run that beat it.
 class BestRunKeeper final : public StepWatcher {
 public:
     BestRunKeeper(std::string scoreFile, std::string version);
@@ -60,6 +64,8 @@ private:
     std::unique_ptr<RecordingWriter> writer_;
     std::string bytes_;
     int bestOn_ = -1;  // the difficulty the run set a new best on
+    std::int32_t runScore_ = 0;
+    void keep(int difficulty, std::int32_t score);
     std::function<void(int)> kept_;
 };
 
