@@ -22,8 +22,9 @@ TEST(ReplayScript, ReadsCountsKeysCommentsAndBlankLines) {
     ASSERT_EQ(script.segments.size(), 3u);
     EXPECT_EQ(script.iterations, 6);
     EXPECT_EQ(script.segments[1].firstIteration, 3);
-    EXPECT_EQ(script.segments[1].keys, replay::space | replay::mouse);
-    EXPECT_EQ(script.segments[2].keys, 0x3fc);
+    EXPECT_EQ(script.segments[1].keys, key::space | key::mouse);
+    EXPECT_EQ(script.segments[2].keys, key::enter | key::backSpace | key::left | key::right |
+                                           key::up | key::down | key::escape | key::close);
     EXPECT_EQ(script.at(0)->keys, 0);
     EXPECT_EQ(script.at(4), &script.segments[1]);
     EXPECT_EQ(script.at(6), nullptr);

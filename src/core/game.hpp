@@ -34,6 +34,47 @@ struct Keys {
     bool pressDown() const { return space || mouse || pad; }
 };
 
+// The keys as bits, in the one layout every user shares: a recording keeps
+// a step's keys so (docs/recording.md), and a replay script's key names stand
+// for them. Escape and the window's close request are events, not keys: a
+// script names them beside the keys, and a sample carries them as `quit`.
+namespace key {
+constexpr std::uint16_t space = 1 << 0;
+constexpr std::uint16_t mouse = 1 << 1;
+constexpr std::uint16_t pad = 1 << 2;
+constexpr std::uint16_t enter = 1 << 3;
+constexpr std::uint16_t backSpace = 1 << 4;
+constexpr std::uint16_t left = 1 << 5;
+constexpr std::uint16_t right = 1 << 6;
+constexpr std::uint16_t up = 1 << 7;
+constexpr std::uint16_t down = 1 << 8;
+constexpr std::uint16_t escape = 1 << 9;
+constexpr std::uint16_t close = 1 << 10;
+constexpr std::uint16_t events = escape | close;
+}  // namespace key
+
+inline std::uint16_t keyBits(const Keys& k) {
+    return static_cast<std::uint16_t>(
+        (k.space ? key::space : 0) | (k.mouse ? key::mouse : 0) | (k.pad ? key::pad : 0) |
+        (k.enter ? key::enter : 0) | (k.backSpace ? key::backSpace : 0) | (k.left ? key::left : 0) |
+        (k.right ? key::right : 0) | (k.up ? key::up : 0) | (k.down ? key::down : 0));
+}
+
+// The keys those bits hold; the events' bits are no keys and are left out.
+inline Keys keysFromBits(std::uint16_t bits) {
+    Keys k;
+    k.space = bits & key::space;
+    k.mouse = bits & key::mouse;
+    k.pad = bits & key::pad;
+    k.enter = bits & key::enter;
+    k.backSpace = bits & key::backSpace;
+    k.left = bits & key::left;
+    k.right = bits & key::right;
+    k.up = bits & key::up;
+    k.down = bits & key::down;
+    return k;
+}
+
 // The score file as a read of it gives its three lines: each line read, or
 // nothing where the read did not reach it (that line keeps what it held).
 struct ScoreFileRead {

@@ -249,19 +249,6 @@ enum Flag : std::uint8_t {
     fullCheckFlag = 0x40,  // the whole 64-bit check follows
 };
 
-std::uint16_t keyBits(const Keys& k) {
-    return static_cast<std::uint16_t>(k.space | k.mouse << 1 | k.pad << 2 | k.enter << 3 |
-                                      k.backSpace << 4 | k.left << 5 | k.right << 6 | k.up << 7 |
-                                      k.down << 8);
-}
-
-Keys keysFromBits(std::uint16_t b) {
-    Keys k;
-    k.space = b & 1, k.mouse = b & 2, k.pad = b & 4, k.enter = b & 8, k.backSpace = b & 16;
-    k.left = b & 32, k.right = b & 64, k.up = b & 128, k.down = b & 256;
-    return k;
-}
-
 bool sameRead(const ScoreFileRead& a, const ScoreFileRead& b) {
     for (int d = 0; d < 3; ++d)
         if (a.lines[d] != b.lines[d]) return false;

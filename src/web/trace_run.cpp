@@ -34,34 +34,14 @@ EM_JS(void, markDone, (int ok), {
 });
 // clang-format on
 
-Keys keysOf(std::uint16_t keys) {
-    Keys k;
-    k.space = keys & replay::space;
-    k.mouse = keys & replay::mouse;
-    k.pad = keys & replay::pad;
-    k.enter = keys & replay::enter;
-    k.backSpace = keys & replay::backSpace;
-    k.left = keys & replay::left;
-    k.right = keys & replay::right;
-    k.up = keys & replay::up;
-    k.down = keys & replay::down;
-    return k;
-}
-
 class TraceGame final : public Backend {
 public:
     TraceGame(Page& page, std::string name) : page_(page), name_(std::move(name)) {}
 
     Sample sample(const GameState& game) override {
         Sample s;
-        if (readsEvents(game)) {
-            keys_ = keysFor(game);
-            s.quit = keys_ & (replay::escape | replay::close);
-            // Events: the death sequence's steps, which read the keys
-            // again, take none.
-            keys_ &= ~(replay::escape | replay::close);
-        }
-        s.keys = keysOf(keys_);
+        if (readsEvents(game)) s.quit = keys_.takeFrame(script_.keysOfFrame(game.iteration + 1));
+        s.keys = keys_.keys();
         s.nowUs = nowUs_;
         if (readsScoreFile(game)) s.scoreFile = page_.store.read();
         s.assets = std::move(assets_);
@@ -124,17 +104,6 @@ public:
     }
 
 private:
-    std::uint16_t keysFor(const GameState& game) const {
-        const std::int64_t iteration = game.iteration + 1;  // the frame about to run
-        // Every replay ends the way the game ends.
-        if (iteration >= script_.iterations) return replay::close;
-        const replay::Segment* segment = script_.at(iteration);
-        std::uint16_t keys = segment->keys;
-        // Escape is held for the whole line but pressed once, as is the close.
-        if (segment->firstIteration != iteration) keys &= ~(replay::escape | replay::close);
-        return keys;
-    }
-
     void later(int ms) {
         emscripten_set_timeout([](void* self) { static_cast<TraceGame*>(self)->waitOrRun(); }, ms,
                                this);
@@ -146,7 +115,7 @@ private:
     GameState game_;
     Frame frame_;
     PictureInfo info_;
-    std::uint16_t keys_ = 0;
+    replay::ScriptedKeys keys_;
     std::int64_t nowUs_ = 0;
     std::optional<AssetFacts> assets_;
     bool musicHeard_ = false;

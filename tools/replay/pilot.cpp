@@ -31,7 +31,7 @@ protected:
     // Asked once at the top of every frame, before the frame's step.
     std::uint16_t keysFor(const GameState& game) override {
         // The decision to stop was made last frame: close now.
-        if (stop_) return replay::close;
+        if (stop_) return key::close;
         const long long i = game.iteration + 1;  // the frame about to run
         std::uint16_t keys = 0;
         if (i < prefix_.iterations) {
@@ -41,14 +41,14 @@ protected:
             if (died || i >= maxIterations_)
                 stop_ = true;
             else if (!pressedLast_)
-                keys = replay::space;
+                keys = key::space;
         } else if (game.score >= targetScore_ || i >= maxIterations_) {
             if (!dieAfter_) stop_ = true;
             // Otherwise drift on into a wall: never press again.
         } else {
-            keys = steer(game) ? replay::space : 0;
+            keys = steer(game) ? key::space : 0;
         }
-        pressedLast_ = keys & replay::space;
+        pressedLast_ = keys & key::space;
         if (!stop_) script += "1 " + replay::keysText(keys) + "\n";
         return keys;
     }

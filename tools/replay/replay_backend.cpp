@@ -17,20 +17,6 @@ const auto toolStart = std::chrono::steady_clock::now();
 
 }  // namespace
 
-Keys keysOf(std::uint16_t keys) {
-    Keys k;
-    k.space = keys & space;
-    k.mouse = keys & mouse;
-    k.pad = keys & pad;
-    k.enter = keys & enter;
-    k.backSpace = keys & backSpace;
-    k.left = keys & left;
-    k.right = keys & right;
-    k.up = keys & up;
-    k.down = keys & down;
-    return k;
-}
-
 ReplayBackend::ReplayBackend(Settings settings)
     : settings_(std::move(settings)), scores_(settings_.scoreFile) {
     if (settings_.recording) {
@@ -54,16 +40,8 @@ ReplayBackend::ReplayBackend(Settings settings)
 ReplayBackend::~ReplayBackend() = default;
 
 std::uint16_t ReplayBackend::keysFor(const GameState& game) {
-    const Script* script = settings_.script;
-    if (!script) return 0;
-    const std::int64_t iteration = game.iteration + 1;  // the frame about to run
-    // Every replay ends the way the game ends.
-    if (iteration >= script->iterations) return close;
-    const Segment* segment = script->at(iteration);
-    std::uint16_t keys = segment->keys;
-    // Escape is held for the whole line but pressed once, as is the close.
-    if (segment->firstIteration != iteration) keys &= ~(escape | close);
-    return keys;
+    // The frame about to run.
+    return settings_.script ? settings_.script->keysOfFrame(game.iteration + 1) : 0;
 }
 
 std::int64_t ReplayBackend::now() {
@@ -90,13 +68,9 @@ Sample ReplayBackend::sample(const GameState& game) {
             while (desktop_->window.isOpen() && desktop_->window.pollEvent(ignored)) {
             }
         }
-        keys_ = keysFor(game);
-        s.quit = keys_ & (escape | close);
-        // Escape and the close request are events: the death sequence's
-        // steps, which read the keys again, take none.
-        keys_ &= ~(escape | close);
+        s.quit = keys_.takeFrame(keysFor(game));
     }
-    s.keys = keysOf(keys_);
+    s.keys = keys_.keys();
     s.nowUs = now();
     if (readsScoreFile(game)) s.scoreFile = scores_.read();
     s.assets = std::move(assets_);

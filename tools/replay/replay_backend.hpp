@@ -79,7 +79,7 @@ private:
     std::string shotsDir_;
     std::set<long long> shots_;
     PictureInfo info_;
-    std::uint16_t keys_ = 0;  // this frame's, for the steps of its death sequence
+    ScriptedKeys keys_;
     std::int64_t nowUs_ = 0;
     sf::Clock realClock_;
     FramePacer pacer_;
@@ -92,8 +92,5 @@ private:
     std::int64_t now();
     void saveShot();
 };
-
-// The sample's keys that a script's key set stands for.
-Keys keysOf(std::uint16_t keys);
 
 }  // namespace replay

@@ -10,13 +10,17 @@ namespace {
 
 struct KeyName {
     const char* name;
-    Key key;
+    std::uint16_t key;
 };
 
+// In the order a script's keys are written.
 const KeyName keyNames[] = {
-    {"space", space},   {"mouse", mouse}, {"return", enter}, {"backspace", backSpace},
-    {"left", left},     {"right", right}, {"up", up},        {"down", down},
-    {"escape", escape}, {"close", close}, {"pad", pad},
+    {"space", key::space},   {"mouse", key::mouse},
+    {"return", key::enter},  {"backspace", key::backSpace},
+    {"left", key::left},     {"right", key::right},
+    {"up", key::up},         {"down", key::down},
+    {"escape", key::escape}, {"close", key::close},
+    {"pad", key::pad},
 };
 
 // A billion frames is over six months of play: anything longer is a typo.
@@ -69,6 +73,15 @@ const Segment* Script::at(std::int64_t iteration) const {
     if (after == segments.begin()) return nullptr;
     const Segment& s = *(after - 1);
     return iteration < s.firstIteration + s.count ? &s : nullptr;
+}
+
+std::uint16_t Script::keysOfFrame(std::int64_t iteration) const {
+    if (iteration >= iterations) return key::close;
+    const Segment* segment = at(iteration);
+    if (!segment) return 0;
+    std::uint16_t keys = segment->keys;
+    if (segment->firstIteration != iteration) keys &= static_cast<std::uint16_t>(~key::events);
+    return keys;
 }
 
 std::optional<ScriptError> parseScript(std::istream& in, Script& script) {
