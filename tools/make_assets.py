@@ -5,9 +5,10 @@
 # Style: a dark indigo industrial shaft, riveted steel, a few warm lamps.
 # During a run the bars and hammers must be what the eye finds, so the
 # backdrop stays dark and low in contrast, with nothing long and horizontal.
-# The menus still need light behind their black and blue texts: that light is
-# the console's lit glass and the enamel sign, each inside its frame (see
-# tools/check_contrast.py for the figures).
+# Every text carries its own outline (the game draws it), so nothing here is
+# shaped to suit one text: the menus' texts stand on the console's plain dark
+# screen, the instruction on its enamel sign (tools/check_contrast.py measures
+# the texts' edges on the game's own pictures).
 #
 # Run from the repo root:  /usr/bin/python3 tools/make_assets.py [--out DIR] [--icons DIR]
 # Deterministic: fixed seeds; oggenc gets a fixed stream serial.
@@ -32,49 +33,20 @@ FONT_PKG = "fonts-opendin"
 FONT_FILE = "/usr/share/fonts/truetype/opendin/OSP-DIN.ttf"
 FONT_LICENSE = "/usr/share/doc/fonts-opendin/copyright"
 
-# Palette (sRGB). The shaft is dark indigo steel; its only light parts are the
-# console's sight glasses, meters and lamps and the instruction sign, each
-# inside its frame.
+# Palette (sRGB). The shaft is dark indigo steel; its one light part is the
+# instruction sign, inside its frame.
 CYAN = (60, 220, 255)
 AMBER = (255, 170, 40)
-GLOW = (214, 246, 252)          # lit meters and lamps: cold, pale, unsaturated
-GAUGE_GLOW = (180, 212, 218)    # the sight glasses, dimmer as they are larger
-GLOW_EDGE = (128, 178, 192)     # their rims, still light enough for blue text
-READOUT = (106, 118, 130)       # the readout window's frosted glass
 GLASS = (4, 5, 12)              # the console screen, darker than the wall
 
-# Where the texts stand decides where the scenery may be light. The main menu,
-# the settings screen and the death picture share the middle of the screen:
-# the settings rows (blue or black) need light behind them, the best scores,
-# labels and titles (white, yellow, green) need dark, and the red texts need
-# near-black (or near-white) under nearly every glyph. So the console keeps
-# its glass black and lights only what lies between the other texts' glyphs:
+# The console is the monitor bay the menus' texts stand on: a plain dark
+# screen in a riveted housing. The sign holds both lines of the instruction,
+# "Use space or" and "mouse button to", with their outlines and a margin.
 CONSOLE = (590, 150, 1270, 600)     # housing x0, y0, x1, y1 (exclusive)
-READOUT_WINDOW = (815, 350, 1017, 458)  # frosted glass behind the upper two rows
-GAUGE = (860, 352, 903, 469)        # sight glass between labels and scores
-GAUGE2 = (967, 352, 1012, 456)      # its twin right of where short scores end
-GAUGE_NECK = (866, 469, 891, 532)   # in the word space of "You died"
-STRIP = (820, 376, 996, 389)        # lit strip between the first two score lines
-LAMP_ROW = (456, 469)               # indicator lamps under the readout window
-METER_ROWS = (470, 532)             # level meters: lit from y 531 upwards
-METER_X0, METER_PITCH, METER_WIDTH = 701, 4, 3
-SIGN = (688, 660, 1067, 758)        # the instruction sign behind the black lines
-SIGN_LEDGE = (688, 758, 1067, 783)  # its steel shelf, under the lower line's feet
-SIGN_PLATE = (124, 110, 86)         # ochre enamel: luminance 0.16, black text 4.2:1
-LEDGE = (98, 92, 82)                # luminance 0.11: black text still 3.2:1 on it
-LAMP_SLOTS = list(range(826, 856, 10)) + list(range(906, 1016, 10))
-METER_SLOTS = [x for x in range(METER_X0, 1060, METER_PITCH)
-               if not GAUGE_NECK[0] - METER_WIDTH < x < GAUGE_NECK[2]]
-# Which lamps and meters are lit: only where the settings rows' glyphs have
-# no stroke of "You died", "HARD:" or a best score over them, mostly inside
-# the bowls and gaps of "You died". tools/fit_console.py chooses them; run it
-# again when the texts or the console move.
-LAMPS_LIT = [836, 846]
-METER_LEVELS = {                    # x of a lit meter: the y it is lit up to
-    829: 479, 833: 479, 837: 484, 849: 479, 861: 484, 909: 497, 913: 497,
-    933: 484, 937: 497, 953: 484, 957: 484, 961: 479, 977: 479, 981: 479,
-    1001: 479, 1005: 479, 1025: 497, 1029: 497, 1033: 497,
-}
+SIGN = (676, 654, 1080, 796)        # the instruction sign
+SIGN_LEDGE = (676, 796, 1080, 814)  # its steel shelf, under the lower line's feet
+SIGN_PLATE = (124, 110, 86)         # ochre enamel
+LEDGE = (98, 92, 82)
 SPACE_KEY = ["################", "#..............#", "#..............#",
              "#..##########..#", "#..............#", "################"]
 MOUSE = [".######.", "####...#", "####...#", "####...#", "#......#", "#......#",
@@ -223,8 +195,8 @@ HAZARD = ["....#....", "...#.#...", "...#.#...", "..#.#.#..", "..#.#.#..",
 
 def make_backdrop(path):
     """B0: the shaft seen from the front: far wall, frame, pipes, lamps, the
-    console and the instruction sign. Everything dark but the console's lit
-    glass and the sign, so that the bars and hammers are what the eye finds."""
+    console and the instruction sign. Everything dark but the sign, so that
+    the bars and hammers are what the eye finds."""
     rng = np.random.default_rng(11)
     img = canvas(W, H, (0, 0, 0, 255))
     # far wall, fading into the dark above: the shaft goes on up out of sight
@@ -335,52 +307,12 @@ def console(img):
         rect(img, cx, min(cy, cy + 16 * sy), cx + 1, max(cy, cy + 16 * sy) + 1, (26, 60, 72))
     for i, col in enumerate(((70, 190, 120), (70, 190, 120), (230, 160, 70))):
         rect(img, gx1 - 40 + 12 * i, gy1 - 14, gx1 - 35 + 12 * i, gy1 - 9, col)
-    # the readout window: frosted glass, lit just enough for black lettering
-    rx0, ry0, rx1, ry1 = READOUT_WINDOW
-    rect(img, rx0 - 2, ry0 - 2, rx1 + 2, ry1, (40, 44, 62))
-    vgrad(img, rx0, ry0, rx1, ry1, READOUT, tuple(c + 4 for c in READOUT))
-    for k in range(3):                                          # sheen on the glass
-        for i in range(60):
-            x, y = rx0 + 30 + 60 * k + i // 2, ry0 + 4 + i
-            if y < ry1 - 2 and x < rx1:
-                rect(img, x, y, x + 3, y + 1, tuple(c + 8 for c in READOUT))
-    # the gauge: a lit sight glass with its neck, and a strip across the window
-    for (a0, b0, a1, b1), glass in ((GAUGE, GAUGE_GLOW), (GAUGE2, GAUGE_GLOW), (GAUGE_NECK, GLOW)):
-        w = a1 - a0
-        for i in range(w):
-            u = abs((i + 0.5) / w - 0.45) * 2
-            col = tuple(glass[c] * (1 - u ** 2) + GLOW_EDGE[c] * u ** 2 for c in range(3))
-            rect(img, a0 + i, b0, a0 + i + 1, b1, col)
-    for a0, b0, a1, b1 in (GAUGE, GAUGE2):
-        rect(img, a0, b0, a0 + 2, b0 + 2, READOUT)                # rounded caps
-        rect(img, a1 - 2, b0, a1, b0 + 2, READOUT)
-        for y in range(b0 + 8, b1 - 2, 10):                     # scale marks
-            rect(img, a1 - 8, y, a1 - 2, y + 1, GLOW_EDGE)
-    sx0, sy0, sx1, sy1 = STRIP
-    rect(img, sx0, sy0, sx1, sy1, GAUGE_GLOW)
-    for x in range(sx0 + 12, sx1, 13):
-        rect(img, x, sy0, x + 1, sy1, GLOW_EDGE)
-    # indicator lamps in a row; the lit ones stand between the glyphs above
-    ly0, ly1 = LAMP_ROW
-    for x in LAMP_SLOTS:
-        rect(img, x, ly0, x + 8, ly1, (16, 20, 30))
-    for x in LAMPS_LIT:
-        rect(img, x, ly0, x + 8, ly1, GLOW)
-        rect(img, x, ly0, x + 1, ly0 + 1, (16, 20, 30))
-        rect(img, x + 7, ly0, x + 8, ly0 + 1, (16, 20, 30))
-    # level meters: a bank of slots, each lit from its foot up to its level
-    my0, my1 = METER_ROWS
-    for x in METER_SLOTS:
-        rect(img, x, my0, x + METER_WIDTH, my1, (9, 11, 22))
-    for x, top in METER_LEVELS.items():
-        rect(img, x, top, x + METER_WIDTH, my1, GLOW)
-    rect(img, METER_SLOTS[0] - 2, my1, METER_SLOTS[-1] + METER_WIDTH + 2, my1 + 1, (12, 15, 28))
 
 
 def instruction_sign(img):
-    """The enamel sign behind "Use space or / mouse button to": a mid grey,
-    light enough for black lettering and dark enough to stay quiet in a run,
-    with a hazard edge, bolts and two small stencils of its own."""
+    """The enamel sign behind "Use space or / mouse button to": an ochre
+    plate dark enough to stay quiet in a run, with a hazard edge, bolts and
+    two small stencils of its own, both lines of lettering on it whole."""
     x0, y0, x1, y1 = SIGN
     rect(img, x0 - 4, y0 - 4, x1 + 4, y1, (20, 18, 34))         # its shadow in the wall
     bevel(img, x0, y0, x1, y1, SIGN_PLATE, tuple(c + 30 for c in SIGN_PLATE),
