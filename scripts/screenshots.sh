@@ -4,9 +4,11 @@
 # tool in a fresh copy of data/ without a score file (every best starts at
 # 0); its "# picture:" line picks the picture to keep (the last one for which
 # that Python expression over the trace line `p` holds), which is saved as
-# docs/screenshot-NAME.png at 1280 x 720.
+# docs/screenshot-NAME.png at 1280 x 720. The name "web" is the page itself:
+# the browser build (scripts/web.sh) in Debian's Chromium at 1280 x 748, its
+# bar under the view, the main menu with "PLAY!" lit, as docs/screenshot-web.png.
 #
-#   scripts/screenshots.sh            all of docs/shots/*.txt
+#   scripts/screenshots.sh            all of docs/shots/*.txt, and web
 #   scripts/screenshots.sh NAME...    only those
 set -eu
 cd "$(dirname "$0")/.."
@@ -59,9 +61,42 @@ Image.open(sys.argv[1]).convert("RGB").resize((1280, 720), Image.LANCZOS).save(s
   echo "docs/screenshot-$name.png: picture $picture of docs/shots/$name.txt"
 }
 
+# The page's main menu. "PLAY!" blinks faster than a page's screenshot is
+# taken, so a few are taken in a row and the first with it lit is kept.
+shoot_web() {
+  "$root/scripts/web.sh" >/dev/null
+  (cd "$root/tests/web" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null)
+  node --input-type=module -e '
+const { launchBrowser, startServer, waitForState } = await import(process.argv[1]);
+const { server, address } = await startServer();
+const browser = await launchBrowser();
+try {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 748 }, deviceScaleFactor: 1 });
+  await page.goto(`${address}index.html`);
+  await waitForState(page, (s) => s.phase === "menu" && s.pictures > 10);
+  for (let i = 0; i < 16; i++) await page.screenshot({ path: `${process.argv[2]}/web-${i}.png` });
+} finally {
+  await browser.close();
+  server.close();
+}' "$root/tests/web/harness.mjs" "$work"
+  "$python" -c '
+import sys
+from PIL import Image
+for i in range(16):
+    shot = Image.open(f"{sys.argv[1]}/web-{i}.png").convert("RGB")
+    r, g, b = shot.getpixel((559, 533))     # the stem of the "P" of "PLAY!"
+    if r > 200 and g < 60 and b < 60:
+        shot.save(sys.argv[2], optimize=True)
+        break
+else:
+    sys.exit("screenshots: no shot of the page shows \"PLAY!\" lit")
+' "$work" docs/screenshot-web.png
+  echo "docs/screenshot-web.png: the page at 1280 x 748"
+}
+
 if [ $# -eq 0 ]; then
-  set -- $(for f in docs/shots/*.txt; do basename "$f" .txt; done)
+  set -- $(for f in docs/shots/*.txt; do basename "$f" .txt; done) web
 fi
 for name in "$@"; do
-  shoot "$name"
+  if [ "$name" = web ]; then shoot_web; else shoot "$name"; fi
 done
