@@ -25,8 +25,7 @@ struct Started {
     Frame frame;
     Started() {
         for (int picture = 0; picture < 2; ++picture) {
-            step(game, backend.sample(game), frame);
-            backend.present(game, frame);
+            stepOnce(game, frame, backend.source(), backend);
         }
     }
 };
@@ -92,8 +91,7 @@ BENCHMARK(runStep);
 void menuPicture(benchmark::State& state) {
     Started& s = started();
     for (auto _ : state) {
-        step(s.game, s.backend.sample(s.game), s.frame);
-        s.backend.present(s.game, s.frame);
+        stepOnce(s.game, s.frame, s.backend.source(), s.backend);
     }
 }
 BENCHMARK(menuPicture);

@@ -34,8 +34,7 @@ struct StartedGame {
 
     StartedGame() {
         for (int picture = 0; picture < 2; ++picture) {
-            step(*game, backend.sample(*game), frame);
-            backend.present(*game, frame);
+            stepOnce(*game, frame, backend.source(), backend);
         }
     }
     Desktop& desktop() { return *backend.desktop(); }

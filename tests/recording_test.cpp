@@ -67,7 +67,7 @@ Played playAndRecord(const std::string& scriptText) {
         backend.traceTo(trace);
         auto game = std::make_unique<GameState>();
         Keeping keeping(*game);
-        runGame(*game, backend, {&keeping});
+        backend.run(*game, {&keeping});
         played.unended = keeping.bytes;
         played.stepStarts = keeping.stepStarts;
         played.recording = keeping.bytes + keeping.writer.end(*game);
@@ -90,7 +90,7 @@ Back playBack(const Recording& recording) {
         replay::ReplayBackend backend(settings);
         backend.traceTo(trace);
         auto game = std::make_unique<GameState>(recording.start());
-        runGame(*game, backend);
+        backend.run(*game);
         back.disagreedAt = backend.disagreedAt();
     });
     return back;
@@ -252,7 +252,7 @@ TEST(BestRuns, AreKeptOnlyWithANewBestAndWatchingOneShowsTheRun) {
         replay::ReplayBackend backend(settings);
         auto game = std::make_unique<GameState>();
         BestRunKeeper keeper("data/score.save", "test");
-        runGame(*game, backend, {&keeper});
+        backend.run(*game, {&keeper});
         EXPECT_EQ(fs::exists(medium), better);
         EXPECT_FALSE(fs::exists(medium + ".new")) << "nothing half written is left";
         if (!better) continue;
@@ -281,24 +281,24 @@ TEST(BestRuns, AreKeptOnlyWithANewBestAndWatchingOneShowsTheRun) {
 // A game whose run, once started, waits while another game sharing its
 // folder plays: the other game's death and its best come between this
 // run's start and its death.
-class WhileAnotherPlays final : public Backend {
+class WhileAnotherPlays final : public SampleSource {
 public:
-    WhileAnotherPlays(Backend& inner, std::function<void()> other)
+    WhileAnotherPlays(SampleSource& inner, std::function<void()> other)
         : inner_(inner), other_(std::move(other)) {}
     bool goOn(const GameState& game) override { return inner_.goOn(game); }
-    Sample sample(const GameState& game) override {
+    Sample next(const GameState& game) override {
         if (other_ && game.stage == Stage::frame && !game.waitingToStart) {
             other_();
             other_ = nullptr;
         }
-        return inner_.sample(game);
+        return inner_.next(game);
     }
-    void present(const GameState& game, const Frame& frame) override {
-        inner_.present(game, frame);
-    }
+    bool vouches(const GameState& game) override { return inner_.vouches(game); }
+    ScoreStorage* scores() override { return inner_.scores(); }
+    void loaded(const AssetFacts& facts) override { inner_.loaded(facts); }
 
 private:
-    Backend& inner_;
+    SampleSource& inner_;
     std::function<void()> other_;
 };
 
@@ -311,10 +311,10 @@ void playKeeping(const std::string& scriptText, const std::function<void()>& mea
     replay::Settings settings;
     settings.script = &script;
     replay::ReplayBackend backend(settings);
-    WhileAnotherPlays both(backend, meanwhile);
+    WhileAnotherPlays both(backend.source(), meanwhile);
     auto game = std::make_unique<GameState>();
     BestRunKeeper keeper("data/score.save", "test");
-    runGame(*game, both, {&keeper});
+    runGame(*game, both, backend, {&keeper});
 }
 
 // The score file's three lines as the game reads them, joined by commas.

@@ -329,8 +329,8 @@ public:
           }()) {}
     std::optional<std::string> fileAtDeath;
 
-    void present(const GameState& game, const Frame& frame) override {
-        ReplayBackend::present(game, frame);
+    void show(const GameState& game, const Frame& frame) override {
+        ReplayBackend::show(game, frame);
         if (game.inDeathSequence && !fileAtDeath) fileAtDeath = readFile("data/score.save");
     }
 };
@@ -347,7 +347,7 @@ TEST(ScoreFileRuns, ANewBestIsInTheFileFromTheDeathsFirstPicture) {
     ASSERT_FALSE(replay::parseScript(in, script));
     WatchingTheDeath backend(script);
     auto game = std::make_unique<GameState>();
-    runGame(*game, backend);
+    backend.run(*game);
     ASSERT_TRUE(backend.fileAtDeath);
     EXPECT_EQ(storedIn(*backend.fileAtDeath).numbers[1], run.score);
 }

@@ -120,6 +120,85 @@ std::vector<std::string> keptScripts() {
     return names;
 }
 
+// ---------------------------------------------------------------- kept recordings
+
+// Recordings made by an earlier build of the game (tests/recordings/): the
+// whole session of new-best.txt as `vantrel --record` writes it, and the
+// best run that session kept. Played by today's game they must still agree
+// with every check, to the last, and show the pictures the kept trace holds.
+const fs::path recordings = fs::path(VANTREL_SOURCE_DIR) / "tests" / "recordings";
+
+// A trace line less its picture number: a best run counts its pictures from
+// its own start.
+std::string afterPictureNumber(const std::string& line) { return line.substr(line.find(',')); }
+
+struct KeptRecording {
+    const char* file;
+    std::size_t firstKeptPicture;  // where it starts in new-best's kept trace
+    std::size_t pictures;
+};
+const KeptRecording keptRecordings[] = {
+    {"new-best-session.vrec", 0, 892},
+    {"new-best-run.vrec", 2, 829},
+};
+
+class KeptRecordingPlays : public ::testing::TestWithParam<Output> {};
+
+TEST_P(KeptRecordingPlays, WithEveryCheckAgreeingAndTheKeptPictures) {
+    const std::vector<std::string> kept = linesOf(gunzip(traces / "new-best.jsonl.gz"));
+    for (const KeptRecording& recording : keptRecordings) {
+        SCOPED_TRACE(recording.file);
+        ReplayOptions options;
+        if (GetParam() == Output::window) {
+            options.args = {"--window"};
+            options.screen = smallScreen;
+            options.env = {{"ALSOFT_DRIVERS", "null"}};
+        } else
+            options.withoutDisplay = true;
+        const Replay r = runReplay(readFile(recordings / recording.file), options);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const std::vector<std::string> now = linesOf(readFile(r.dir / "trace.jsonl"));
+        ASSERT_EQ(now.size(), recording.pictures);
+        ASSERT_LE(recording.firstKeptPicture + now.size(), kept.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const std::string& keptLine = kept[recording.firstKeptPicture + i];
+            const std::string renumbered =
+                keptLine.substr(0, keptLine.find(',')) + afterPictureNumber(now[i]);
+            std::string why;
+            ASSERT_TRUE(sameLine(keptLine, renumbered, why))
+                << "picture " << i << " differs (trace in " << r.dir << ")\n"
+                << why;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, KeptRecordingPlays,
+                         ::testing::Values(Output::headless, Output::window), [](const auto& info) {
+                             return std::string(info.param == Output::window ? "InAWindow"
+                                                                             : "Headless");
+                         });
+
+// The game itself watches them to their end, status 0: each picture's
+// check, and the last whole one, agree.
+TEST(KeptRecordingWatched, ToItsEndByTheGame) {
+    for (const KeptRecording& recording : keptRecordings) {
+        SCOPED_TRACE(recording.file);
+        const fs::path dir = scratchGameDir();
+        const char* shared = std::getenv("VANTREL_SMALL_DISPLAY");
+        const char* sharedScreen = std::getenv("VANTREL_SMALL_SCREEN");
+        std::string display =
+            shared && *shared && sharedScreen && std::string(sharedScreen) == smallScreen
+                ? "env DISPLAY='" + std::string(shared) + "' "
+                : "'" + std::string(VANTREL_SOURCE_DIR) + "/scripts/with-xvfb.sh' --own " +
+                      smallScreen + " ";
+        const int status = shell("cd '" + dir.string() + "' && ALSOFT_DRIVERS=null " + display +
+                                 "'" + VANTREL_GAME + "' --window=320x180 --watch '" +
+                                 (recordings / recording.file).string() + "' 2> errors.txt");
+        EXPECT_EQ(status, 0) << readFile(dir / "errors.txt");
+        EXPECT_FALSE(fs::exists(dir / "data" / "score.save")) << "watching stores nothing";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scripts, KeptTrace,
                          ::testing::Combine(::testing::ValuesIn(keptScripts()),
                                             ::testing::Values(Output::headless, Output::window)),

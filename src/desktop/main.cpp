@@ -54,10 +54,11 @@ bool closeRequested(sf::RenderWindow& window) {
     return quit;
 }
 
-class DesktopGame final : public Backend {
+// The machine's window, speakers, keys and clock as the loop's device. The
+// game and `--watch` alike run on it; only their samples differ.
+class DesktopDevice final : public Device {
 public:
-    DesktopGame(Desktop& desktop, std::string scoreFile)
-        : desktop_(desktop), scores_(std::move(scoreFile)) {
+    explicit DesktopDevice(Desktop& desktop) : desktop_(desktop) {
         // Our own pacer in place of SFML's limiter: that one sleeps "the rest
         // of the frame" and never makes up its oversleep, so the game ran
         // about 1 % slow. Vertical sync stays off: the pacer, not the screen,
@@ -65,93 +66,26 @@ public:
         pacer_.start(framesPerSecond);
     }
 
-    Sample sample(const GameState& game) override {
-        Sample s;
-        if (readsEvents(game) && desktop_.window.isOpen()) s.quit = closeRequested(desktop_.window);
-        s.keys = keysNow();
-        s.nowUs = clock_.getElapsedTime().asMicroseconds();
-        if (readsScoreFile(game)) s.scoreFile = scores_.read();
-        s.assets = std::move(assets_);
-        assets_.reset();
-        return s;
+    bool takeEvents(const GameState&) override {
+        return desktop_.window.isOpen() && closeRequested(desktop_.window);
     }
+    Keys keys() override { return keysNow(); }
+    std::int64_t nowUs() override { return clock_.getElapsedTime().asMicroseconds(); }
 
-    void present(const GameState& game, const Frame& frame) override {
-        if (frame.storeScores) scores_.store(frame.scoreLines);
-        if (!frame.windowOpen && desktop_.window.isOpen()) {
-            // The probe goes first, then the window.
-            scores_.close();
-            desktop_.window.close();
-        }
-        // Start-up's second picture shows what the screen shows already;
-        // first everything is drawn once, unseen.
-        if (game.iteration < 0 && !frame.loadAssets) warmUp(desktop_, game);
-        drawFrame(desktop_, frame);
-        playFrame(desktop_, frame);
-        displayWhenDue(desktop_.window, pacer_);
-        if (frame.loadAssets) {
-            // While "Loading..." shows, in the order of start-up.
-            assets_ = loadAssets(desktop_);
-            scores_.open();
-        }
-        if (frame.holdUs > 0) pacer_.sleep(sf::microseconds(frame.holdUs));
+    void close() override {
+        if (desktop_.window.isOpen()) desktop_.window.close();
     }
+    void warmUp(const GameState& game) override { ::warmUp(desktop_, game); }
+    void draw(const Frame& frame) override { drawFrame(desktop_, frame); }
+    void play(const Frame& frame) override { playFrame(desktop_, frame); }
+    void show(const GameState&, const Frame&) override { displayWhenDue(desktop_.window, pacer_); }
+    std::optional<AssetFacts> load() override { return loadAssets(desktop_); }
+    void hold(std::int64_t us) override { pacer_.sleep(sf::microseconds(us)); }
 
 private:
     Desktop& desktop_;
-    ScoreStore scores_;
-    std::optional<AssetFacts> assets_;
     sf::Clock clock_;
     FramePacer pacer_;
-};
-
-// A recording shown in the window at its real speed: its samples in place
-// of the machine's, nothing stored, each step held to its check. Escape or
-// the window's close request leaves.
-class Watching final : public Backend {
-public:
-    Watching(Desktop& desktop, const Recording& recording)
-        : desktop_(desktop), playback_(recording) {
-        pacer_.start(framesPerSecond);
-        // A recording that starts later than start-up (a best run) finds
-        // the pictures still to be loaded.
-        const GameState& start = recording.start();
-        if (start.stage != Stage::loading && start.stage != Stage::loaded) {
-            loadAssets(desktop_);
-            warmUp(desktop_, start);
-        }
-    }
-
-    bool goOn(const GameState& game) override {
-        return running(game) && !playback_.done() && !left_ && !disagreed_;
-    }
-    Sample sample(const GameState&) override {
-        if (desktop_.window.isOpen() && closeRequested(desktop_.window)) left_ = true;
-        return playback_.sample();
-    }
-    void present(const GameState& game, const Frame& frame) override {
-        const std::int64_t picture = playback_.picture();
-        if (!playback_.check(game)) {
-            std::cerr << "vantrel: " << disagreement(picture) << "\n";
-            disagreed_ = true;
-            return;
-        }
-        if (game.iteration < 0 && !frame.loadAssets) warmUp(desktop_, game);
-        if (!frame.windowOpen && desktop_.window.isOpen()) desktop_.window.close();
-        drawFrame(desktop_, frame);
-        playFrame(desktop_, frame);
-        displayWhenDue(desktop_.window, pacer_);
-        if (frame.loadAssets) loadAssets(desktop_);
-        if (frame.holdUs > 0) pacer_.sleep(sf::microseconds(frame.holdUs));
-    }
-    bool disagreed() const { return disagreed_; }
-
-private:
-    Desktop& desktop_;
-    Playback playback_;
-    FramePacer pacer_;
-    bool left_ = false;
-    bool disagreed_ = false;
 };
 
 }  // namespace
@@ -219,21 +153,26 @@ int main(int argc, char** argv) {
     // The loading screen's text needs its font before anything else.
     loadFont(*desktop);
 
+    DesktopDevice device(*desktop);
     if (recording) {
         // Watching writes no score and no recording.
         *game = recording->start();
-        Watching backend(*desktop, *recording);
-        runGame(*game, backend);
-        if (backend.disagreed()) return 3;
+        CheckedPlayback playback(*recording, device);
+        runGame(*game, playback, device);
+        if (playback.disagreedAt()) {
+            std::cerr << "vantrel: " << playback.problem() << "\n";
+            return 3;
+        }
         return 0;
     }
 
-    DesktopGame backend(*desktop, places.scoreFile);
+    ScoreStore scores(places.scoreFile);
+    SampleBuilder samples(device, &scores);
     BestRunKeeper bestRuns(places.scoreFile, VANTREL_VERSION);
     if (recorder)
-        runGame(*game, backend, {&bestRuns, recorder.get()});
+        runGame(*game, samples, device, {&bestRuns, recorder.get()});
     else
-        runGame(*game, backend, {&bestRuns});
+        runGame(*game, samples, device, {&bestRuns});
     if (recorder) recorder->close(*game);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "files.hpp"
 #include "game.hpp"
+#include "loop.hpp"
 
 // Where the game keeps the file when it runs from the repository.
 constexpr const char* defaultScoreFilePath = "data/score.save";
@@ -54,17 +55,17 @@ void mergeBestLines(const ScoreFileRead& theirs, const std::string (&ours)[3],
 // honours, merged with what the file holds at that moment, so no game ever
 // lowers a best that another stored. A best that cannot be stored lives on
 // for the session: reads give it in place of a lower line.
-class ScoreStore {
+class ScoreStore final : public ScoreStorage {
 public:
     explicit ScoreStore(std::string path) : path_(std::move(path)) {}
 
     // Start-up: the probe, and the file made when there is none.
-    void open() { createScoreFileIfMissing(probe_, path_); }
+    void open() override { createScoreFileIfMissing(probe_, path_); }
     // The window's close: the probe goes with it.
-    void close() { probe_.close(); }
+    void close() override { probe_.close(); }
 
-    ScoreFileRead read();
-    void store(const std::string (&lines)[3]);
+    ScoreFileRead read() override;
+    void store(const std::string (&lines)[3]) override;
 
     const std::string& path() const { return path_; }
 

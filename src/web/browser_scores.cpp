@@ -44,11 +44,16 @@ EM_JS(void, saveStore, (BrowserScores * scores), {
 
 }  // namespace
 
-void BrowserScores::open() { mountStore(this); }
+void BrowserScores::mount() { mountStore(this); }
 
-void BrowserScores::loaded() { ready_ = true; }
+void BrowserScores::loaded() {
+    ready_ = true;
+    if (openWhenReady_) open();
+}
 
-void BrowserScores::createIfMissing() {
+void BrowserScores::open() {
+    openWhenReady_ = !ready_;
+    if (openWhenReady_) return;
     scores_.open();
     save();
 }

@@ -12,23 +12,25 @@
 #include <string>
 
 #include "game.hpp"
+#include "loop.hpp"
 #include "scorefile.hpp"
 
 // The score file's path inside the page's file system.
 constexpr const char* browserScoreFile = "/scores/score.save";
 
-class BrowserScores {
+class BrowserScores final : public ScoreStorage {
 public:
     // Mounts the folder and asks for its stored contents; ready() once in.
-    void open();
+    void mount();
     bool ready() const { return ready_; }
     // The browser's store holds every change made so far.
     bool settled() const { return ready_ && !syncing_ && !dirty_; }
 
-    // Start-up: the file made with three "0" lines when there is none.
-    void createIfMissing();
-    ScoreFileRead read() { return scores_.read(); }
-    void store(const std::string (&lines)[3]);
+    // Start-up: the file made with three "0" lines when there is none, as
+    // soon as the stored scores are in (a file made before would hide them).
+    void open() override;
+    ScoreFileRead read() override { return scores_.read(); }
+    void store(const std::string (&lines)[3]) override;
     // Another file of the folder changed (a best run kept beside the
     // scores): the browser's store is brought up to date.
     void save();
@@ -42,4 +44,5 @@ private:
     bool ready_ = false;
     bool syncing_ = false;
     bool dirty_ = false;
+    bool openWhenReady_ = false;
 };

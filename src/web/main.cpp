@@ -31,7 +31,7 @@ int main() {
     page->screen.open("#canvas");
     // The loading screen's text needs its font before anything else.
     page->screen.loadFont(assetPath(page->dataDir, "f1.ttf"));
-    page->store.open();
+    page->store.mount();
     if (char* script = scriptParameter()) {
         const std::string name = script;
         std::free(script);

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "browser_scores.hpp"
 #include "input.hpp"
+#include "loop.hpp"
 #include "screen.hpp"
 #include "speakers.hpp"
+#include "step_clock.hpp"
 
 struct Page {
     Screen screen;
@@ -38,6 +41,49 @@ AssetFacts takeBrowserPictures(Page& page);
 // "watch"), the phase, the pictures shown so far, the frame loop's
 // iteration, the best score lines and whether the store has them.
 void publishState(const Page& page, const char* mode, const GameState& game, long long pictures);
+
+// The page's screen and speakers as the loop's device, for the game as
+// played ("play") and a recording watched ("watch"): the page's keys on the
+// animation frames' clock, each picture drawn, heard and published, its
+// hold given to the step clock.
+class PageDevice final : public Device {
+public:
+    PageDevice(Page& page, StepClock& clock, const char* mode)
+        : page_(page), clock_(clock), mode_(mode) {}
+
+    // No window to close and no Escape to quit by: in a browser the player
+    // leaves by leaving the page, and Escape leaves full screen.
+    Keys keys() override { return page_.input.sample(); }
+    std::int64_t nowUs() override { return nowUs_; }
+    void warmUp(const GameState& game) override { page_.screen.warmUp(game); }
+    void draw(const Frame& frame) override { page_.screen.draw(frame); }
+    void play(const Frame& frame) override { page_.speakers.play(frame); }
+    void show(const GameState& game, const Frame&) override {
+        publishState(page_, mode_, game, ++pictures_);
+    }
+    // The loading waits for the next refresh, so that "Loading..." is on
+    // the screen while it runs: the game as played takes it from there
+    // (loadAsked). A recording finds the game's pictures in already.
+    std::optional<AssetFacts> load() override {
+        loadAsked_ = true;
+        return std::nullopt;
+    }
+    void hold(std::int64_t us) override { clock_.hold(static_cast<double>(us) / 1000.0); }
+
+    // The animation frame's time, for the next step.
+    void setNow(std::int64_t us) { nowUs_ = us; }
+    // Whether a loading was asked for since the last call.
+    bool loadAsked() { return std::exchange(loadAsked_, false); }
+    long long pictures() const { return pictures_; }
+
+private:
+    Page& page_;
+    StepClock& clock_;
+    const char* mode_;
+    std::int64_t nowUs_ = 0;
+    long long pictures_ = 0;
+    bool loadAsked_ = false;
+};
 
 // The two ways to run: played by a person, or a replay script's keys on
 // the replay tool's virtual clock with the trace in the console.

@@ -1,13 +1,9 @@
 // The game played in the page: the rules stepped on the display's
 // animation frames, sixty steps a second of real time (see step_clock.hpp),
-// each step's picture drawn, its sounds played, a new best stored and the
-// run that set it kept beside it. A recording watched (watch.hpp) takes the
-// view and the steps while it lasts; the game waits meanwhile.
-//
-// The same three calls as runGame (src/core/loop.hpp) make each step, and
-// the desktop's keeper of best runs watches them as runGame lets it; the
-// loop itself cannot be runGame's, since a page must give the browser back
-// its thread between pictures.
+// each step the core's one (stepOnce, src/core/loop.hpp) on the page's
+// device, a new best stored and the run that set it kept beside it. A
+// recording watched (watch.hpp) takes the view and the steps while it
+// lasts; the game waits meanwhile.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -23,7 +19,7 @@
 
 namespace {
 
-class PlayGame final : public Backend {
+class PlayGame final {
 public:
     explicit PlayGame(Page& page) : page_(page), bestRuns_(browserScoreFile, VANTREL_VERSION) {
         // A best run is a file of the store's folder, as the scores are: the
@@ -34,31 +30,6 @@ public:
         });
     }
 
-    Sample sample(const GameState& game) override {
-        Sample s;
-        // No window to close and no Escape to quit by: in a browser the
-        // player leaves by leaving the page, and Escape leaves full screen.
-        s.keys = page_.input.sample();
-        s.nowUs = nowUs_;
-        if (readsScoreFile(game)) s.scoreFile = page_.store.read();
-        s.assets = std::move(assets_);
-        assets_.reset();
-        return s;
-    }
-
-    void present(const GameState& game, const Frame& frame) override {
-        if (frame.storeScores) page_.store.store(frame.scoreLines);
-        // Start-up's second picture: every glyph first, unseen.
-        if (game.iteration < 0 && !frame.loadAssets) page_.screen.warmUp(game);
-        page_.screen.draw(frame);
-        page_.speakers.play(frame);
-        // The loading waits for the next refresh, so that "Loading..." is
-        // on the screen while it runs.
-        if (frame.loadAssets) loadPending_ = true;
-        ++pictures_;
-        publishState(page_, "play", game, pictures_);
-    }
-
     // At every animation frame of the page.
     bool refresh(double timeMs) {
         if (startMs_ < 0) startMs_ = timeMs;
@@ -66,22 +37,24 @@ public:
         if (page_.screen.fitCanvas())
             page_.screen.draw(watchingBegun_ ? watching_->frame() : frame_);
         page_.speakers.feed();
-        if (loadPending_) {
-            // The stored scores must be in before the file is made.
-            if (!page_.store.ready() || !browserDecodesDone()) return true;
-            assets_ = takeBrowserPictures(page_);
-            page_.store.createIfMissing();
+        if (loadPending_ || device_.loadAsked()) {
+            // Decoded by the browser since the page started; the kept runs
+            // are offered once the stored scores are in.
+            loadPending_ = !page_.store.ready() || !browserDecodesDone();
+            if (loadPending_) return true;
+            samples_.loaded(takeBrowserPictures(page_));
             offerKeptRuns();
-            loadPending_ = false;
             return true;
         }
         // A recording waits for the game's pictures, which it shows too.
         if (watching_ && !watchingBegun_ && game_.iteration >= 1) beginWatching();
         if (clock_.due(timeMs)) {
-            if (!watchingBegun_)
-                stepTheGame(timeMs);
-            else if (!watching_->next(page_, clock_))
+            if (!watchingBegun_) {
+                device_.setNow(static_cast<std::int64_t>((timeMs - startMs_) * 1000.0));
+                stepOnce(game_, frame_, samples_, device_, {&bestRuns_});
+            } else if (!watching_->next()) {
                 endWatching();
+            }
         }
         // Once the menu is up, a little more each refresh: the speakers first
         // (the page's audio waits for the first press anyway), then the
@@ -108,7 +81,7 @@ public:
     // play is refused on the page, and the game goes on.
     void watch(const std::string& bytes, const std::string& name) {
         std::string refusal;
-        std::unique_ptr<Watching> watching = Watching::of(bytes, name, refusal);
+        std::unique_ptr<Watching> watching = Watching::of(bytes, name, page_, clock_, refusal);
         if (!watching) {
             sayOnPage(refusal, Said::refusal);
             return;
@@ -126,17 +99,6 @@ public:
     }
 
 private:
-    void stepTheGame(double timeMs) {
-        nowUs_ = static_cast<std::int64_t>((timeMs - startMs_) * 1000.0);
-        const Sample s = sample(game_);
-        const StepReads reads = stepReads(game_);
-        bestRuns_.beforeStep(game_);
-        step(game_, s, frame_);
-        present(game_, frame_);
-        bestRuns_.afterStep(reads, s, game_, frame_);
-        if (frame_.holdUs > 0) clock_.hold(static_cast<double>(frame_.holdUs) / 1000.0);
-    }
-
     void beginWatching() {
         watchingBegun_ = true;
         // A recording that was left before its first picture ends at once.
@@ -145,16 +107,14 @@ private:
 
     void endWatching() {
         reportWatching(*watching_);
-        if (watching_->disagreedAt())
-            sayOnPage(disagreement(*watching_->disagreedAt()), Said::refusal);
-        else
-            sayOnPage("");
+        sayOnPage(watching_->playback().problem(),
+                  watching_->playback().disagreedAt() ? Said::refusal : Said::note);
         watching_.reset();
         watchingBegun_ = false;
         // Presses made while watching were not the game's.
         page_.input.sample();
         page_.screen.draw(frame_);
-        publishState(page_, "play", game_, pictures_);
+        publishState(page_, "play", game_, device_.pictures());
     }
 
     // The page's controls for the best runs the store holds.
@@ -171,14 +131,13 @@ private:
     GameState game_;
     Frame frame_;
     StepClock clock_;
+    PageDevice device_{page_, clock_, "play"};
+    SampleBuilder samples_{device_, &page_.store};
     BestRunKeeper bestRuns_;
     std::unique_ptr<Watching> watching_;
     bool watchingBegun_ = false;
-    std::optional<AssetFacts> assets_;
     bool loadPending_ = false;
     double startMs_ = -1.0;
-    std::int64_t nowUs_ = 0;
-    long long pictures_ = 0;
 };
 
 EM_BOOL onAnimationFrame(double timeMs, void* user) {

@@ -3,11 +3,9 @@
 // the browser allows, with the page's score store for the replay tool's data
 // folder; each picture's trace line goes to the console exactly as
 // vantrel-replay prints it, and {"done":true} ends it once the store holds
-// the last rewrite. The keys, the clock, the reads of the score file and
-// the assets' facts go into each sample as the replay back-end puts them
-// (tools/replay/replay_backend.cpp, headless), so the lines are the same
-// bytes; the speakers are the headless back-end's too: an output that is
-// there once loaded and plays the music when it decodes, heard by nobody.
+// the last rewrite. The samples are the core's SampleBuilder's, on a device
+// that gives what the replay tool's headless one gives, so the lines are
+// the same bytes.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -34,37 +32,52 @@ EM_JS(void, markDone, (int ok), {
 });
 // clang-format on
 
-class TraceGame final : public Backend {
+// The page as the replay tool's headless device: the script's keys on the
+// virtual clock, a trace line for every picture, the pictures decoded into
+// the screen at the loading and the speakers an output that is there once
+// loaded and plays the music when it decodes, heard by nobody.
+class TraceDevice final : public Device {
 public:
-    TraceGame(Page& page, std::string name) : page_(page), name_(std::move(name)) {}
+    TraceDevice(Page& page, const replay::Script& script) : page_(page), script_(script) {}
 
-    Sample sample(const GameState& game) override {
-        Sample s;
-        if (readsEvents(game)) s.quit = keys_.takeFrame(script_.keysOfFrame(game.iteration + 1));
-        s.keys = keys_.keys();
-        s.nowUs = nowUs_;
-        if (readsScoreFile(game)) s.scoreFile = page_.store.read();
-        s.assets = std::move(assets_);
-        assets_.reset();
-        return s;
+    bool takeEvents(const GameState& game) override {
+        return keys_.takeFrame(script_.keysOfFrame(game.iteration + 1));
     }
-
-    void present(const GameState& game, const Frame& frame) override {
-        if (frame.storeScores) page_.store.store(frame.scoreLines);
+    Keys keys() override { return keys_.keys(); }
+    std::int64_t nowUs() override { return nowUs_; }
+    // A batch's last picture alone is drawn (see TraceGame::run).
+    void draw(const Frame&) override {}
+    void play(const Frame& frame) override {
         info_.musicPlaying = frame.musicPlaying && musicHeard_;
+    }
+    void show(const GameState& game, const Frame& frame) override {
         info_.timeUs = nowUs_;
         printLine(traceLine(game, frame, info_).c_str());
         ++info_.picture;
         nowUs_ += frameTimeUs;
-        if (frame.loadAssets) {
-            assets_ = loadPictures(page_);
-            info_.audioAvailable = true;
-            musicHeard_ = musicDecodes(assetPath(page_.dataDir, "background.ogg"));
-            page_.store.createIfMissing();
-        }
-        // The pause after a death passes at once on the virtual clock.
-        if (frame.holdUs > 0) nowUs_ += frame.holdUs;
     }
+    std::optional<AssetFacts> load() override {
+        info_.audioAvailable = true;
+        musicHeard_ = musicDecodes(assetPath(page_.dataDir, "background.ogg"));
+        return loadPictures(page_);
+    }
+    // The pause after a death passes at once on the virtual clock.
+    void hold(std::int64_t us) override { nowUs_ += us; }
+
+    long long pictures() const { return info_.picture; }
+
+private:
+    Page& page_;
+    const replay::Script& script_;
+    replay::ScriptedKeys keys_;
+    PictureInfo info_;
+    std::int64_t nowUs_ = 0;
+    bool musicHeard_ = false;
+};
+
+class TraceGame final {
+public:
+    TraceGame(Page& page, std::string name) : page_(page), name_(std::move(name)) {}
 
     // The script's text has come.
     void begin(const std::string& text) {
@@ -92,14 +105,11 @@ public:
             return;
         }
         const double until = emscripten_get_now() + 40.0;
-        while (running(game_) && emscripten_get_now() < until) {
-            const Sample s = sample(game_);
-            step(game_, s, frame_);
-            present(game_, frame_);
-        }
+        while (running(game_) && emscripten_get_now() < until)
+            stepOnce(game_, frame_, samples_, device_);
         page_.screen.fitCanvas();
         if (frame_.clear) page_.screen.draw(frame_);
-        publishState(page_, "trace", game_, info_.picture);
+        publishState(page_, "trace", game_, device_.pictures());
         later(0);
     }
 
@@ -114,11 +124,8 @@ private:
     replay::Script script_;
     GameState game_;
     Frame frame_;
-    PictureInfo info_;
-    replay::ScriptedKeys keys_;
-    std::int64_t nowUs_ = 0;
-    std::optional<AssetFacts> assets_;
-    bool musicHeard_ = false;
+    TraceDevice device_{page_, script_};
+    SampleBuilder samples_{device_, &page_.store};
 };
 
 // Only a file of the page's own folder: a plain name, no path, no address.

@@ -3,12 +3,10 @@
 
 #include <emscripten.h>
 
-#include "page.hpp"
 #include "shell.hpp"
-#include "step_clock.hpp"
 
 std::unique_ptr<Watching> Watching::of(const std::string& bytes, const std::string& name,
-                                       std::string& refusal) {
+                                       Page& page, StepClock& clock, std::string& refusal) {
     std::string problem;
     std::optional<Recording> recording = Recording::parse(bytes, problem);
     if (!recording) {
@@ -16,34 +14,18 @@ std::unique_ptr<Watching> Watching::of(const std::string& bytes, const std::stri
         refusal = name + ": " + problem;
         return nullptr;
     }
-    return std::unique_ptr<Watching>(new Watching(std::move(*recording), name));
+    return std::unique_ptr<Watching>(new Watching(std::move(*recording), name, page, clock));
 }
 
-Watching::Watching(Recording recording, std::string name)
+Watching::Watching(Recording recording, std::string name, Page& page, StepClock& clock)
     : recording_(std::move(recording)),
-      playback_(recording_),
       name_(std::move(name)),
+      device_(page, clock, "watch"),
+      playback_(recording_, device_),
       game_(recording_.start()) {}
 
-bool Watching::next(Page& page, StepClock& clock) {
-    if (left_ || disagreedAt_ || !running(game_) || playback_.done()) return false;
-    const std::int64_t picture = playback_.picture();
-    step(game_, playback_.sample(), frame_);
-    // Held to its check before it shows: a picture the recording does not
-    // vouch for is not the session that was played.
-    if (!playback_.check(game_)) {
-        disagreedAt_ = picture;
-        return false;
-    }
-    // A session recorded from start-up: the page's pictures are in already,
-    // only the texts' glyphs may be new.
-    if (game_.iteration < 0 && !frame_.loadAssets) page.screen.warmUp(game_);
-    page.screen.draw(frame_);
-    page.speakers.play(frame_);
-    ++pictures_;
-    publishState(page, "watch", game_, pictures_);
-    if (frame_.holdUs > 0) clock.hold(static_cast<double>(frame_.holdUs) / 1000.0);
-    return true;
+bool Watching::next() {
+    return playback_.goOn(game_) && stepOnce(game_, frame_, playback_, device_);
 }
 
 namespace {
@@ -95,8 +77,9 @@ void sayOnPage(const std::string& line, Said said) {
 }
 
 void reportWatching(const Watching& watching) {
-    const char* how = watching.disagreedAt() ? "disagreed" : watching.left() ? "left" : "end";
+    const std::optional<std::int64_t> disagreedAt = watching.playback().disagreedAt();
+    const char* how = disagreedAt ? "disagreed" : watching.left() ? "left" : "end";
     showWatchEnd(watching.name().c_str(), static_cast<double>(watching.pictures()), how,
-                 watching.disagreedAt() ? static_cast<int>(*watching.disagreedAt()) : -1,
-                 watching.game().score, watching.game().difficulty);
+                 disagreedAt ? static_cast<int>(*disagreedAt) : -1, watching.game().score,
+                 watching.game().difficulty);
 }

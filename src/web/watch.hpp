@@ -6,10 +6,9 @@
 // page (made here or on the desktop) is watched the same way.
 //
 // Watching shows a recording in the game's view at its real speed, as
-// `vantrel --watch` does: the recording's samples stepped from its start
-// state, every step held to its check by the core's Playback, nothing
-// stored. The game itself waits, paused, and goes on when the watching is
-// over.
+// `vantrel --watch` does: the core's CheckedPlayback on the page's device,
+// every step held to its check, nothing stored. The game itself waits,
+// paused, and goes on when the watching is over.
 #pragma once
 
 #include <cstdint>
@@ -17,18 +16,18 @@
 #include <optional>
 #include <string>
 
+#include "loop.hpp"
+#include "page.hpp"
 #include "recording.hpp"
-
-struct Page;
-class StepClock;
 
 class Watching {
 public:
-    // The recording in `bytes`, called `name` on the page; nothing, with
-    // the page's line for it in `refusal` (the desktop's words), when it is
-    // not a recording this game can play. Refused before anything shows.
+    // The recording in `bytes`, called `name` on the page, to be shown on
+    // `page` at the steps of `clock`; nothing, with the page's line for it
+    // in `refusal` (the desktop's words), when it is not a recording this
+    // game can play. Refused before anything shows.
     static std::unique_ptr<Watching> of(const std::string& bytes, const std::string& name,
-                                        std::string& refusal);
+                                        Page& page, StepClock& clock, std::string& refusal);
 
     Watching(const Watching&) = delete;
     Watching& operator=(const Watching&) = delete;
@@ -37,28 +36,25 @@ public:
     // and heard, its hold given to `clock`. False, having shown nothing,
     // when the watching is over: the recording's end, its session's end, a
     // disagreement, or the player left.
-    bool next(Page& page, StepClock& clock);
-    void leave() { left_ = true; }
+    bool next();
+    void leave() { playback_.leave(); }
 
     const std::string& name() const { return name_; }
     const GameState& game() const { return game_; }
     const Frame& frame() const { return frame_; }
-    long long pictures() const { return pictures_; }
-    bool left() const { return left_; }
-    // The picture whose state the recording does not agree with.
-    std::optional<std::int64_t> disagreedAt() const { return disagreedAt_; }
+    long long pictures() const { return device_.pictures(); }
+    bool left() const { return playback_.left(); }
+    const CheckedPlayback& playback() const { return playback_; }
 
 private:
-    Watching(Recording recording, std::string name);
+    Watching(Recording recording, std::string name, Page& page, StepClock& clock);
 
     Recording recording_;
-    Playback playback_;
     std::string name_;
+    PageDevice device_;
+    CheckedPlayback playback_;
     GameState game_;
     Frame frame_;
-    long long pictures_ = 0;
-    bool left_ = false;
-    std::optional<std::int64_t> disagreedAt_;
 };
 
 // The page's part: its best-run controls show what the store holds (a

@@ -576,6 +576,11 @@ describe('recorded runs', () => {
     const wrongVersion = Buffer.from(whole);
     wrongVersion[8] = 2;
     const random = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7919) % 251));
+    // The end's whole check of the last picture changed, its low byte kept.
+    const lastChanged = Buffer.from(whole);
+    lastChanged[lastChanged.length - 3] ^= 0x20;
+    // A best run kept by an earlier build of the game.
+    const keptRun = readFileSync(join(root, 'tests', 'recordings', 'new-best-run.vrec'));
 
     const cases = [
       ['the desktop\'s session', 'session.vrec', whole, { how: 'end', pictures, score: 3 }],
@@ -583,6 +588,8 @@ describe('recorded runs', () => {
       ['a cut file', 'cut.vrec', whole.subarray(0, whole.length - 200), /^cut\.vrec: the recording is cut short at picture \d+$/],
       ['another format\'s version', 'v2.vrec', wrongVersion, 'v2.vrec: the recording\'s format is version 2, this game reads version 1'],
       ['a changed check', 'changed.vrec', changed, { how: 'disagreed', pictures: pictures - 1, line: `recording disagrees with this game at picture ${pictures - 1}` }],
+      ['a changed last whole check', 'last.vrec', lastChanged, { how: 'disagreed', pictures: pictures - 1, line: `recording disagrees with this game at picture ${pictures - 1}` }],
+      ['a best run an earlier build kept', 'new-best-run.vrec', keptRun, { how: 'end', pictures: 829, score: 4 }],
     ];
     for (const [what, name, bytes, outcome] of cases) {
       const before = await page.evaluate(() => ({

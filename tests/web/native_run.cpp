@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     BestRunKeeper bestRuns(settings.scoreFile, VANTREL_VERSION);
-    runGame(*game, backend, {&bestRuns, &recorder});
+    backend.run(*game, {&bestRuns, &recorder});
     recorder.close(*game);
     return 0;
 }

@@ -159,10 +159,10 @@ int main(int argc, char** argv) {
         if (!shots.empty()) backend.shootInto(shotsDir, shots);
         auto game = std::make_unique<GameState>(recording ? recording->start() : GameState());
         if (recording) {
-            runGame(*game, backend);  // a recording writes no score, so no best run
+            backend.run(*game);  // a recording writes no score, so no best run
         } else {
             BestRunKeeper bestRuns(settings.scoreFile, VANTREL_VERSION);
-            runGame(*game, backend, {&bestRuns});
+            backend.run(*game, {&bestRuns});
         }
         std::fflush(stdout);
         if (backend.disagreedAt()) {

@@ -22,8 +22,8 @@ public:
     std::string script;
     bool died = false;
 
-    void present(const GameState& game, const Frame& frame) override {
-        ReplayBackend::present(game, frame);
+    void show(const GameState& game, const Frame& frame) override {
+        ReplayBackend::show(game, frame);
         if (game.inDeathSequence) died = true;
     }
 
@@ -95,7 +95,7 @@ PilotRun flyThroughGaps(const std::string& prefixText, int targetScore, long lon
     Pilot pilot(prefix, targetScore, maxIterations, dieAfter);
     // A fresh state starts the gap sequence where a fresh process does.
     auto game = std::make_unique<GameState>();
-    runGame(*game, pilot);
+    pilot.run(*game);
 
     PilotRun run;
     run.script = pilot.script;

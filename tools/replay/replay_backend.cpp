@@ -19,14 +19,6 @@ const auto toolStart = std::chrono::steady_clock::now();
 
 ReplayBackend::ReplayBackend(Settings settings)
     : settings_(std::move(settings)), scores_(settings_.scoreFile) {
-    if (settings_.recording) {
-        playback_.emplace(*settings_.recording);
-        // A recording from start-up loads the assets at its first picture;
-        // one that starts later (a best run) finds them loaded.
-        const Stage first = settings_.recording->start().stage;
-        musicHeard_ = musicWouldPlay(settings_.dataDir);
-        info_.audioAvailable = first != Stage::loading;
-    }
     if (settings_.output == Output::window) {
         desktop_ = std::make_unique<Desktop>(settings_.dataDir);
         openWindow(*desktop_);
@@ -35,66 +27,67 @@ ReplayBackend::ReplayBackend(Settings settings)
             desktop_->window.setFramerateLimit(framesPerSecond);
         loadFont(*desktop_);
     }
+    // Once the window is there: a best run has its pictures loaded first.
+    if (settings_.recording) playback_.emplace(*settings_.recording, *this);
 }
 
 ReplayBackend::~ReplayBackend() = default;
+
+SampleSource& ReplayBackend::source() {
+    if (playback_) return *playback_;
+    return samples_;
+}
+
+std::optional<std::int64_t> ReplayBackend::disagreedAt() const {
+    return playback_ ? playback_->disagreedAt() : std::nullopt;
+}
 
 std::uint16_t ReplayBackend::keysFor(const GameState& game) {
     // The frame about to run.
     return settings_.script ? settings_.script->keysOfFrame(game.iteration + 1) : 0;
 }
 
-std::int64_t ReplayBackend::now() {
+bool ReplayBackend::takeEvents(const GameState& game) {
+    // The window's own events are drained and dropped: only the script speaks.
+    if (desktop_) {
+        sf::Event ignored;
+        while (desktop_->window.isOpen() && desktop_->window.pollEvent(ignored)) {
+        }
+    }
+    // A recording brings its own events, and nothing leaves it early.
+    if (playback_) return false;
+    return keys_.takeFrame(keysFor(game));
+}
+
+std::int64_t ReplayBackend::nowUs() {
     if (settings_.clock == Clock::virtualTime) return nowUs_;
     return realClock_.getElapsedTime().asMicroseconds();
 }
 
-bool ReplayBackend::goOn(const GameState& game) {
-    if (playback_) return running(game) && !playback_->done() && !disagreedAt_;
-    return running(game);
+void ReplayBackend::close() {
+    if (desktop_ && desktop_->window.isOpen()) desktop_->window.close();
 }
 
-Sample ReplayBackend::sample(const GameState& game) {
-    if (playback_) {
-        const Sample s = playback_->sample();
-        nowUs_ = s.nowUs;
-        return s;
-    }
-    Sample s;
-    if (readsEvents(game)) {
-        // The window's own events are drained and dropped: only the script speaks.
-        if (desktop_) {
-            sf::Event ignored;
-            while (desktop_->window.isOpen() && desktop_->window.pollEvent(ignored)) {
-            }
-        }
-        s.quit = keys_.takeFrame(keysFor(game));
-    }
-    s.keys = keys_.keys();
-    s.nowUs = now();
-    if (readsScoreFile(game)) s.scoreFile = scores_.read();
-    s.assets = std::move(assets_);
-    assets_.reset();
-    return s;
+void ReplayBackend::warmUp(const GameState& game) {
+    if (desktop_) ::warmUp(*desktop_, game);
 }
 
-void ReplayBackend::present(const GameState& game, const Frame& frame) {
-    if (playback_) {
-        const std::int64_t picture = playback_->picture();
-        if (!playback_->check(game)) {
-            disagreedAt_ = picture;
-            return;
-        }
-    }
-    if (frame.storeScores && !playback_) scores_.store(frame.scoreLines);
+void ReplayBackend::draw(const Frame& frame) {
+    if (desktop_) drawFrame(*desktop_, frame);
+}
+
+void ReplayBackend::play(const Frame& frame) {
     if (desktop_) {
-        if (!frame.windowOpen && desktop_->window.isOpen()) {
-            scores_.close();
-            desktop_->window.close();
-        }
-        if (game.iteration < 0 && !frame.loadAssets) warmUp(*desktop_, game);
-        drawFrame(*desktop_, frame);
         playFrame(*desktop_, frame);
+    } else {
+        // The null output, opened during the loading: the music is heard
+        // once started, if its file decodes.
+        info_.musicPlaying = frame.musicPlaying && musicHeard_;
+    }
+}
+
+void ReplayBackend::show(const GameState& game, const Frame& frame) {
+    if (desktop_) {
         if (shots_.count(info_.picture) && desktop_->window.isOpen()) saveShot();
         if (settings_.clock == Clock::pacer)
             info_.lateUs = displayWhenDue(desktop_->window, pacer_).asMicroseconds();
@@ -102,12 +95,10 @@ void ReplayBackend::present(const GameState& game, const Frame& frame) {
             desktop_->window.display();
         info_.audioAvailable = desktop_->audioAvailable;
         info_.musicPlaying = musicPlaying(*desktop_);
-    } else {
-        // The null output, opened during the loading: the music is heard
-        // once started, if its file decodes.
-        info_.musicPlaying = frame.musicPlaying && musicHeard_;
     }
-    info_.timeUs = now();
+    // A recording's clock is the one it was played on.
+    if (playback_) nowUs_ = playback_->lastSample().nowUs;
+    info_.timeUs = nowUs();
     if (settings_.clock != Clock::virtualTime)
         info_.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - toolStart).count();
@@ -120,27 +111,22 @@ void ReplayBackend::present(const GameState& game, const Frame& frame) {
     }
     ++info_.picture;
     nowUs_ += frameTimeUs;
+}
 
-    if (frame.loadAssets) {
-        if (desktop_) {
-            assets_ = loadAssets(*desktop_);
-        } else {
-            assets_ = readAssetFacts(settings_.dataDir);
-            info_.audioAvailable = true;
-            musicHeard_ = musicWouldPlay(settings_.dataDir);
-        }
-        // A recording brings its own facts and reads, and makes no file.
-        if (playback_) assets_.reset();
-        if (!playback_) scores_.open();
-    }
-    if (frame.holdUs > 0) {
-        if (settings_.clock == Clock::virtualTime)
-            nowUs_ += frame.holdUs;
-        else if (settings_.clock == Clock::pacer)
-            pacer_.sleep(sf::microseconds(frame.holdUs));
-        else
-            sf::sleep(sf::microseconds(frame.holdUs));
-    }
+std::optional<AssetFacts> ReplayBackend::load() {
+    if (desktop_) return loadAssets(*desktop_);
+    info_.audioAvailable = true;
+    musicHeard_ = musicWouldPlay(settings_.dataDir);
+    return readAssetFacts(settings_.dataDir);
+}
+
+void ReplayBackend::hold(std::int64_t us) {
+    if (settings_.clock == Clock::virtualTime)
+        nowUs_ += us;
+    else if (settings_.clock == Clock::pacer)
+        pacer_.sleep(sf::microseconds(us));
+    else
+        sf::sleep(sf::microseconds(us));
 }
 
 void ReplayBackend::saveShot() {

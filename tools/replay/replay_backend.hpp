@@ -44,7 +44,9 @@ struct Settings {
     const Recording* recording = nullptr;
 };
 
-class ReplayBackend : public Backend {
+// The replay tool's device, with the samples it runs on: the script's keys
+// on its clock (SampleBuilder), or a recording's (CheckedPlayback).
+class ReplayBackend : public Device {
 public:
     explicit ReplayBackend(Settings settings);
     ~ReplayBackend() override;
@@ -60,16 +62,29 @@ public:
     // The desktop's window and speakers, in window mode.
     Desktop* desktop() { return desktop_.get(); }
 
-    Sample sample(const GameState& game) override;
-    void present(const GameState& game, const Frame& frame) override;
-    bool goOn(const GameState& game) override;
+    SampleSource& source();
+    // The game run to its end on this device and its samples.
+    void run(GameState& game, std::initializer_list<StepWatcher*> watchers = {}) {
+        runGame(game, source(), *this, watchers);
+    }
     // The picture at which a recording and the game parted, if they did.
-    std::optional<std::int64_t> disagreedAt() const { return disagreedAt_; }
+    std::optional<std::int64_t> disagreedAt() const;
+
+    bool takeEvents(const GameState& game) override;
+    Keys keys() override { return keys_.keys(); }
+    std::int64_t nowUs() override;
+    void close() override;
+    void warmUp(const GameState& game) override;
+    void draw(const Frame& frame) override;
+    void play(const Frame& frame) override;
+    void show(const GameState& game, const Frame& frame) override;
+    std::optional<AssetFacts> load() override;
+    void hold(std::int64_t us) override;
 
 protected:
-    // The keys held in the frame about to run, as a script's key set, asked
-    // once at the top of every frame of the loop. The script's by default,
-    // and the close request once it has run out.
+    // The keys held in the frame about to run, as key:: bits with the
+    // events, asked once at the top of every frame of the loop. The
+    // script's by default.
     virtual std::uint16_t keysFor(const GameState& game);
 
 private:
@@ -83,13 +98,11 @@ private:
     std::int64_t nowUs_ = 0;
     sf::Clock realClock_;
     FramePacer pacer_;
-    ScoreStore scores_;
-    std::optional<AssetFacts> assets_;
     bool musicHeard_ = false;  // headless: the music file decodes
-    std::optional<Playback> playback_;
-    std::optional<std::int64_t> disagreedAt_;
+    ScoreStore scores_;
+    SampleBuilder samples_{*this, &scores_};
+    std::optional<CheckedPlayback> playback_;
 
-    std::int64_t now();
     void saveShot();
 };
 
