@@ -5,17 +5,26 @@
 #include "recording.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 
 #include "pilot.hpp"
+#include "ranges.hpp"
 #include "replay_backend.hpp"
 #include "scorefile.hpp"
+#include "scores.hpp"
+#include "screens.hpp"
 #include "sessions.hpp"
+#include "shell.hpp"
 #include "support.hpp"
+#include "trace.hpp"
 
 namespace {
 
@@ -82,15 +91,39 @@ struct Back {
     std::optional<std::int64_t> disagreedAt;
 };
 
-Back playBack(const Recording& recording) {
+// The recording's samples as a back-end gives them, with `change` made to
+// the sample of picture `at`.
+class ChangedSample final : public SampleSource {
+public:
+    ChangedSample(SampleSource& inner, std::int64_t at, std::function<void(Sample&)> change)
+        : inner_(inner), at_(at), change_(std::move(change)) {}
+    bool goOn(const GameState& game) override { return inner_.goOn(game); }
+    Sample next(const GameState& game) override {
+        Sample sample = inner_.next(game);
+        if (picture_++ == at_) change_(sample);
+        return sample;
+    }
+    bool vouches(const GameState& game) override { return inner_.vouches(game); }
+    ScoreStorage* scores() override { return inner_.scores(); }
+    void loaded(const AssetFacts& facts) override { inner_.loaded(facts); }
+
+private:
+    SampleSource& inner_;
+    std::int64_t at_, picture_ = 0;
+    std::function<void(Sample&)> change_;
+};
+
+Back playBack(const Recording& recording, std::int64_t changedAt = -1,
+              const std::function<void(Sample&)>& change = {}) {
     Back back;
     back.trace = traced([&](std::FILE* trace) {
         replay::Settings settings;
         settings.recording = &recording;
         replay::ReplayBackend backend(settings);
         backend.traceTo(trace);
+        ChangedSample changed(backend.source(), changedAt, change);
         auto game = std::make_unique<GameState>(recording.start());
-        backend.run(*game);
+        runGame(*game, changed, backend);
         back.disagreedAt = backend.disagreedAt();
     });
     return back;
@@ -123,7 +156,7 @@ TEST(Recording, AChangedSampleIsFoundAtItsPicture) {
     InScratchDir scratch;
     const Played played = playAndRecord(session);
     std::string problem;
-    std::optional<Recording> recording = Recording::parse(played.recording, problem);
+    const std::optional<Recording> recording = Recording::parse(played.recording, problem);
     ASSERT_TRUE(recording) << problem;
     // The first flip of the run, as the trace shows it.
     std::int64_t flip = -1;
@@ -134,12 +167,8 @@ TEST(Recording, AChangedSampleIsFoundAtItsPicture) {
             if (sound == "flip") flip = p["picture"];
     }
     ASSERT_GT(flip, 0);
-    // That press, gone from the recording's bytes: the keys of a step are
-    // written where they change, so the press's step carries them.
-    Recording changed = *recording;
-    Sample& pressed = const_cast<Sample&>(changed.steps()[flip].sample);
-    pressed.keys = Keys{};
-    const Back back = playBack(changed);
+    // That press, gone from the sample its step is given.
+    const Back back = playBack(*recording, flip, [](Sample& pressed) { pressed.keys = Keys{}; });
     ASSERT_TRUE(back.disagreedAt);
     EXPECT_EQ(*back.disagreedAt, flip);
 
@@ -417,6 +446,325 @@ TEST(BestRuns, AStaleNewFileThatCannotGoIsNamed) {
               "remove the stale data/best-run-medium.vrec.new: Is a directory)\n");
     EXPECT_FALSE(fs::exists(replay.dir / "data/best-run-medium.vrec"));
     EXPECT_EQ(scoreLines(replay.dir / "data/score.save"), "-1,0,-1");
+}
+
+// ---------------------------------------------------------------- hostile files
+
+// A best run as a game keeps it: the state before a start press (a field,
+// the menu's values), the run, its death and the menu.
+std::string keptBestRun() {
+    InScratchDir scratch;
+    writeFile("data/score.save", "-1\n-1\n-1\n");
+    playKeeping("3 -\n1 space\n100 -\n30 -\n");
+    return readFile(BestRunKeeper::pathFor("data/score.save", 1));
+}
+
+// `recording` from another start state, its header's check made for it as a
+// sender of a hostile file would make it.
+std::string withStart(const std::string& recording, const GameState& start) {
+    std::string problem;
+    const std::optional<Recording> r = Recording::parse(recording, problem);
+    EXPECT_TRUE(r) << problem;
+    return RecordingWriter(start, "test").header() + recording.substr(r->firstStep().at);
+}
+
+// The start state of `recording`.
+GameState startOf(const std::string& recording) {
+    std::string problem;
+    const std::optional<Recording> r = Recording::parse(recording, problem);
+    EXPECT_TRUE(r) << problem;
+    return r ? r->start() : GameState();
+}
+
+// A header of a fresh state and then `steps`, raw.
+std::string freshWith(const std::string& steps) {
+    return RecordingWriter(GameState(), "test").header() + steps;
+}
+
+std::string u16(std::uint16_t v) {
+    return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
+}
+std::string i64(std::int64_t v) {
+    std::string s;
+    for (int i = 0; i < 8; ++i) s += static_cast<char>(static_cast<std::uint64_t>(v) >> (8 * i));
+    return s;
+}
+std::string varint(std::uint64_t v) {
+    std::string s;
+    for (; v >= 0x80; v >>= 7) s += static_cast<char>(v | 0x80);
+    return s + static_cast<char>(v);
+}
+std::string text(const std::string& t) { return varint(t.size()) + t; }
+// A first step: keys, the clock at `nowUs`, a check byte.
+std::string firstStep(std::uint16_t keys = 0, std::int64_t nowUs = 0) {
+    return "S" + std::string(1, '\x03') + u16(keys) + i64(nowUs) + '\0';
+}
+// The game's programs refuse the file at `path` with one line saying
+// `says`, status 2 and nothing shown; read here, it is refused alike.
+void refusedEverywhere(const fs::path& path, const std::string& says) {
+    std::string problem;
+    EXPECT_FALSE(readRecording(path.string(), problem));
+    EXPECT_NE(problem.find(says), std::string::npos) << problem;
+    const std::string quoted = "'" + path.string() + "'";
+    EXPECT_EQ(shell("timeout 60 '" + std::string(VANTREL_REPLAY) + "' " + quoted +
+                    " > trace.jsonl 2> errors.txt"),
+              2);
+    EXPECT_EQ(readFile("trace.jsonl"), "");
+    const std::string errors = readFile("errors.txt");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(path.string() + ": "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(says), std::string::npos) << errors;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return;
+    // The desktop's refusal comes before its window: a file refused by the
+    // replay tool with words from the reader is refused by the game alike.
+    EXPECT_EQ(shell("ALSOFT_DRIVERS=null timeout 60 '" + std::string(VANTREL_GAME) + "' --watch " +
+                    quoted + " > /dev/null 2> errors.txt"),
+              2);
+    const std::string said = readFile("errors.txt");
+    EXPECT_EQ(said, "vantrel: " + path.string() + ": " + problem + "\n");
+}
+
+TEST(HostileRecordings, EveryStartStateOutsideTheGamesRangesIsRefusedByName) {
+    const std::string run = keptBestRun();
+    const GameState kept = startOf(run);
+    ASSERT_TRUE(kept.field);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    using Change = std::function<void(GameState&)>;
+    const struct {
+        const char* name;
+        Change change;
+        const char* says;
+    } cases[] = {
+        {"difficulty below easy", [](GameState& g) { g.difficulty = -2; }, "difficulty is -2"},
+        {"difficulty above hard", [](GameState& g) { g.difficulty = 3; }, "difficulty is 3"},
+        {"a difficulty choice", [](GameState& g) { g.difficultyChoice = 7; },
+         "difficultyChoice is 7"},
+        {"a row", [](GameState& g) { g.selectedRow = -1; }, "selectedRow is -1"},
+        {"an effects level", [](GameState& g) { g.sfxLevel = 32767; }, "sfxLevel is 32767"},
+        {"a music level", [](GameState& g) { g.musicLevel = -30000; }, "musicLevel is -30000"},
+        {"the generator's front", [](GameState& g) { g.field->random.front = 255; },
+         "field.random is 255"},
+        {"the generator's places apart", [](GameState& g) { g.random.rear = 1; },
+         "random has its places 3 and 1"},
+        {"the score at its top", [](GameState& g) { g.score = INT32_MAX; }, "score is 2147483647"},
+        {"a negative score", [](GameState& g) { g.score = -1; }, "score is -1"},
+        {"the fall's speed", [](GameState& g) { g.field->fallSpeed = INT32_MIN; },
+         "field.fallSpeed is -2147483648"},
+        {"the tilt", [](GameState& g) { g.tilt = 32767; }, "tilt is 32767"},
+        {"the iteration", [](GameState& g) { g.iteration = INT64_MAX; }, "iteration is"},
+        {"a clock", [](GameState& g) { g.animClockStartUs = INT64_MIN; }, "animClockStartUs is"},
+        {"the field's offset", [](GameState& g) { g.field->leftBase = INT32_MAX; },
+         "field.leftBase is"},
+        {"a gap roll", [](GameState& g) { g.field->gapRoll = 150; }, "field.gapRoll is 150"},
+        {"a rectangle", [](GameState& g) { g.craft.rect.width = INT32_MIN; }, "craft is"},
+        {"a picture's size", [](GameState& g) { g.assets.pictures[3].width = -1; },
+         "assets' picture width is -1"},
+        {"a text's size", [](GameState& g) { g.playText.size = 4000000000u; },
+         "playText is 4000000000"},
+        {"a text of 5 MB", [](GameState& g) { g.hintString.assign(5 << 20, 'x'); },
+         "hintString is a string of 5242880 bytes"},
+        {"a score line", [](GameState& g) { g.bestScoreLines[1].assign(129, '9'); },
+         "bestScoreLines is a string of 129 bytes"},
+        {"the drift speed NaN", [nan](GameState& g) { g.driftSpeed = nan; }, "driftSpeed is nan"},
+        {"the swing infinite", [inf](GameState& g) { g.field->swingAngle = inf; },
+         "field.swingAngle is inf"},
+        {"a place NaN", [nan](GameState& g) { g.craft.position.x = nan; }, "craft is nan"},
+        {"a place far off", [](GameState& g) { g.field->leftBars[0].position.x = 3e9f; },
+         "field.leftBars is 3e+09"},
+        {"a turn infinite", [inf](GameState& g) { g.field->hammers[2].rotation = -inf; },
+         "field.hammers is -inf"},
+        {"a scale NaN", [nan](GameState& g) { g.overlaySprite.scale.y = nan; },
+         "overlaySprite is nan"},
+        {"a volume", [](GameState& g) { g.musicVolume = 101.0f; }, "musicVolume is 101"},
+        {"a text's place", [inf](GameState& g) { g.youDiedText.position.y = inf; },
+         "youDiedText is inf"},
+        {"the craft's box", [nan](GameState& g) { g.craftBounds.width = nan; },
+         "craftBounds is nan"},
+        {"no field where a frame draws one", [](GameState& g) { g.field.reset(); },
+         "field is missing"},
+        {"a field before start-up", [](GameState& g) { g.stage = Stage::loading; },
+         "field is there before start-up"},
+    };
+    InScratchDir scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameState start = kept;
+        c.change(start);
+        writeFile("hostile.vrec", withStart(run, start));
+        refusedEverywhere(fs::absolute("hostile.vrec"),
+                          std::string("start is out of range: ") + c.says);
+    }
+}
+
+TEST(HostileRecordings, EverySampleOutsideWhatABackEndGivesIsRefusedAtItsPicture) {
+    const std::string line100k(100 << 10, '7');
+    std::string readsForEver = "S" + std::string(1, '\x1b') + u16(0) + i64(0) +
+                               std::string(1, '\x01') + text(line100k) + std::string(1, '\0') +
+                               std::string(1, '\0') + '\0';
+    for (int i = 0; i < 100000; ++i) readsForEver += std::string("S\x08\0", 3);
+    std::string farPicture = "S" + std::string(1, '\x23') + u16(0) + i64(0);
+    // Picture 5, a million pixels wide.
+    for (int p = 0; p < 8; ++p)
+        farPicture += p == 5 ? i64(std::int64_t{1} << 32 | 1 << 20) : i64(0);
+    farPicture += '\0';
+    const struct {
+        const char* name;
+        std::string steps;
+        const char* says;
+    } cases[] = {
+        {"keys the game has not", firstStep(0x8001), "picture 0 is damaged: it presses keys"},
+        {"a flag the game has not", std::string("S\x80\0", 3), "picture 0 is damaged"},
+        {"lines that were never read", std::string("S\x10\0", 3), "picture 0 is damaged"},
+        {"the clock at its end", firstStep(0, INT64_MAX), "picture 0 is out of range: its clock"},
+        {"the clock at its start", firstStep(0, INT64_MIN), "picture 0 is out of range: its clock"},
+        {"the clock jumping", firstStep() + "S\x02" + varint(~std::uint64_t{1}) + '\0',
+         "picture 1 is out of range: its clock jumps"},
+        {"a score line of 100 KB, read by 100 000 steps", readsForEver,
+         "picture 0 is damaged: a score line longer than the game reads"},
+        {"a picture of a negative size",
+         "S" + std::string(1, '\x23') + u16(0) + i64(0) + i64(-1) + std::string(56, '\0') + '\0',
+         "picture 0 is out of range: a picture of -1 x -1"},
+        {"a picture a terapixel wide", farPicture,
+         "picture 0 is out of range: a picture of 1048576 x 1"},
+        {"steps counted wrong at the end", firstStep() + "E" + varint(7) + i64(0),
+         "the recording's end is damaged"},
+    };
+    InScratchDir scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("hostile.vrec", freshWith(c.steps));
+        refusedEverywhere(fs::absolute("hostile.vrec"), c.says);
+    }
+}
+
+TEST(HostileRecordings, FilesThatAreNoRecordingAreRefusedAtOnce) {
+    InScratchDir scratch;
+    ASSERT_EQ(::mkfifo("pipe.vrec", 0644), 0);
+    fs::create_directory("folder.vrec");
+    // A gigabyte, as a file that has no blocks: refused from its size or its
+    // first bytes, never read.
+    for (const char* name : {"huge.vrec", "huge-other.vrec"}) {
+        writeFile(name, std::string(name) == std::string("huge.vrec") ? "VNTRLREC" : "RIFF....");
+        fs::resize_file(name, std::uintmax_t{1} << 30);
+    }
+    const struct {
+        fs::path path;
+        const char* says;
+    } cases[] = {
+        {fs::absolute("pipe.vrec"), "not a plain file"},
+        {fs::absolute("folder.vrec"), "not a plain file"},
+        {"/dev/zero", "not a plain file"},
+        {"/dev/null", "not a plain file"},
+        {"/proc/self/status", "not a plain file"},
+        {fs::absolute("huge.vrec"), "larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        refusedEverywhere(c.path, c.says);
+    }
+    std::string problem;
+    EXPECT_FALSE(readRecording("huge-other.vrec", problem));
+    EXPECT_EQ(problem, "not a recording of this game");
+    // Nor does a recording go anywhere but to a plain file.
+    for (const char* to : {"pipe.vrec", "folder.vrec", "/dev/null"}) {
+        SCOPED_TRACE(to);
+        const SessionRecorder recorder(to, GameState(), "test");
+        EXPECT_FALSE(recorder.ok());
+        EXPECT_NE(recorder.problem().find("not a plain file"), std::string::npos)
+            << recorder.problem();
+    }
+}
+
+TEST(HostileRecordings, StatesAtTheEdgesOfTheRangesPlaySafely) {
+    // Stepped whatever their checks say, as a sender's file would be played
+    // up to its first disagreement: under the sanitizers, any overflow, cast
+    // out of range or index out of bounds stops the test.
+    const GameState kept = startOf(keptBestRun());
+    ASSERT_TRUE(kept.field);
+    using Change = std::function<void(GameState&)>;
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"a run at the highest score",
+         [](GameState& g) {
+             g.waitingToStart = false;
+             g.score = ranges::highestScore;
+         }},
+        {"a run of the fastest field",
+         [](GameState& g) {
+             g.waitingToStart = false;
+             g.field->scrollSpeed = 255;
+             g.field->leftBase = -ranges::farthestOffset;
+             g.field->rightShift = ranges::farthestOffset;
+             g.field->swingAngle = ranges::largestSwing;
+             g.driftSpeed = -ranges::fastestDrift;
+             g.difficulty = 2;
+         }},
+        {"a standing field",
+         [](GameState& g) { g.waitingToStart = false, g.field->scrollSpeed = 0; }},
+        {"a fall from far below",
+         [](GameState& g) {
+             g.stage = Stage::deathFall;
+             g.inDeathSequence = true;
+             g.field->ground.position.y = ranges::farthestPlace;
+             for (Sprite& bar : g.field->leftBars)
+                 bar.position = {ranges::farthestPlace, -ranges::farthestPlace};
+             g.tilt = 186;
+         }},
+        {"clocks at their ends",
+         [](GameState& g) {
+             g.animClockStartUs = -ranges::latestClock;
+             g.menuKeyClockStartUs = ranges::latestClock;
+         }},
+        {"the generator about to wrap",
+         [](GameState& g) {
+             g.field->random.front = 30, g.field->random.rear = 27;
+             g.random.front = 2, g.random.rear = 30;
+         }},
+        {"the settings at their ends",
+         [](GameState& g) {
+             g.inMainMenu = false;
+             g.selectedRow = 2, g.sfxLevel = 0, g.musicLevel = 4, g.difficultyChoice = 0;
+         }},
+        {"the longest texts, of bytes no font has",
+         [](GameState& g) {
+             for (const auto& named : namedTexts(g)) {
+                 Text& t = const_cast<Text&>(*named.second);
+                 t.string.assign(ranges::longestString, '\xff');
+                 t.size = ranges::largestTextSize;
+             }
+             for (std::string& line : g.bestScoreLines) line.assign(ranges::longestString, '\x01');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameState game = kept;
+        c.change(game);
+        ASSERT_EQ(ranges::outOfRange(game), "");
+        // Presses, the settings' keys and the clock running, with the score
+        // file's longest lines; the trace of every picture stays small.
+        Frame frame;
+        Sample sample;
+        sample.nowUs = ranges::latestClock - 4000 * frameTimeUs;
+        sample.scoreFile.taken = true;
+        for (auto& line : sample.scoreFile.lines) line = std::string(scoreLineKeep, '-');
+        std::size_t longestTrace = 0;
+        for (int picture = 0; picture < 4000 && running(game); ++picture) {
+            sample.nowUs += frameTimeUs;
+            sample.keys = Keys{};
+            sample.keys.space = picture % 23 == 0;
+            sample.keys.right = picture % 31 < 2;
+            sample.keys.down = picture % 37 == 0;
+            sample.keys.enter = picture % 300 == 0;
+            sample.keys.backSpace = picture % 300 == 150;
+            step(game, sample, frame);
+            longestTrace = std::max(longestTrace, traceLine(game, frame, PictureInfo{}).size());
+        }
+        EXPECT_LT(longestTrace, std::size_t{64} << 10);
+    }
 }
 
 }  // namespace

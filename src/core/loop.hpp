@@ -210,9 +210,7 @@ public:
     // The pictures shown so far.
     std::int64_t pictures() const { return playback_.picture() - (disagreedAt_ ? 1 : 0); }
     // The sample of the step last vouched for (a trace gives its clock).
-    const Sample& lastSample() const {
-        return recording_.steps()[static_cast<std::size_t>(playback_.picture() - 1)].sample;
-    }
+    const Sample& lastSample() const { return playback_.lastSample(); }
 
 private:
     const Recording& recording_;

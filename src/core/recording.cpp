@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "ranges.hpp"
+#include "scores.hpp"
 #include "shell.hpp"
 
 namespace {
@@ -52,6 +54,8 @@ class In {
 public:
     explicit In(const std::string& b, std::size_t at = 0) : bytes_(b), at_(at) {}
     bool ok() const { return ok_; }
+    // Whether a text was longer than its reader takes.
+    bool tooLong() const { return tooLong_; }
     bool atEnd() const { return at_ >= bytes_.size(); }
     std::size_t at() const { return at_; }
 
@@ -92,9 +96,12 @@ public:
         const std::uint64_t v = varint();
         return static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1));
     }
-    std::string text() {
+    // A text of at most `longest` bytes; a longer one is damage, refused
+    // before anything is made of it.
+    std::string text(std::uint64_t longest = ranges::longestString) {
         const std::uint64_t n = varint();
-        if (!ok_ || n > bytes_.size() - at_) {
+        if (ok_ && n > longest && n <= bytes_.size() - at_) tooLong_ = true;
+        if (!ok_ || n > longest || n > bytes_.size() - at_) {
             ok_ = false;
             return {};
         }
@@ -108,6 +115,7 @@ private:
     const std::string& bytes_;
     std::size_t at_;
     bool ok_ = true;
+    bool tooLong_ = false;
 
     std::uint64_t fixed(int n) {
         std::uint64_t v = 0;
@@ -143,7 +151,8 @@ struct Reading {
     void operator()(std::uint32_t& v) { v = static_cast<std::uint32_t>(in.i32()); }
     void operator()(std::int64_t& v) { v = in.i64(); }
     void operator()(float& v) { v = in.f32(); }
-    void operator()(std::string& v) { v = in.text(); }
+    // Any length the file holds: the ranges then name a text that is too long.
+    void operator()(std::string& v) { v = in.text(ranges::mostRecordingBytes); }
     void operator()(PictureId& v) {
         const std::uint8_t p = in.u8();
         if (p >= pictureCount) in.fail();
@@ -268,7 +277,7 @@ std::string stateBytes(const GameState& game) {
     return out.bytes;
 }
 
-std::optional<GameState> stateFromBytes(const std::string& bytes) {
+std::optional<GameState> stateFromBytes(const std::string& bytes, std::string* problem) {
     In in(bytes);
     Reading r{in};
     GameState game;
@@ -279,6 +288,11 @@ std::optional<GameState> stateFromBytes(const std::string& bytes) {
         field(r, *game.field);
     }
     if (!in.ok() || !in.atEnd()) return std::nullopt;
+    const std::string outside = ranges::outOfRange(game);
+    if (!outside.empty()) {
+        if (problem) *problem = outside;
+        return std::nullopt;
+    }
     return game;
 }
 
@@ -359,9 +373,77 @@ std::string RecordingWriter::end(const GameState& last) {
     return out.bytes;
 }
 
-std::optional<Recording> Recording::parse(const std::string& bytes, std::string& problem) {
+std::string readStep(const std::string& bytes, StepCursor& cursor, RecordedStep& step) {
+    In in(bytes, cursor.at);
+    if (in.u8() != stepRecord) return "damaged";
+    const std::uint8_t flags = in.u8();
+    if (flags & ~(keysChanged | offBeat | quitFlag | scoreRead | scoreChanged | assetsFollow |
+                  fullCheckFlag))
+        return "damaged";
+    if ((flags & scoreChanged) && !(flags & scoreRead)) return "damaged";
+    if (flags & keysChanged) {
+        const std::uint16_t keys = in.u16();
+        if (keys & ~ranges::everyKey) return "damaged: it presses keys this game has not";
+        cursor.keys = keysFromBits(keys);
+    }
+    if (!(flags & offBeat)) {
+        cursor.nowUs += frameTimeUs;
+    } else if (cursor.picture == 0) {
+        cursor.nowUs = in.i64();
+    } else {
+        // Bounded before it is added: two readings in range are never
+        // further apart than this.
+        const std::int64_t late = in.signedVarint();
+        if (late < -2 * ranges::latestClock || late > 2 * ranges::latestClock)
+            return "out of range: its clock jumps by " + std::to_string(late) + " us";
+        cursor.nowUs += frameTimeUs + late;
+    }
+    if (!ranges::clockInRange(cursor.nowUs))
+        return "out of range: its clock reads " + std::to_string(cursor.nowUs) + " us";
+    step.sample.keys = cursor.keys;
+    step.sample.nowUs = cursor.nowUs;
+    step.sample.quit = flags & quitFlag;
+    step.sample.scoreFile = ScoreFileRead{};
+    if (flags & scoreRead) {
+        if (flags & scoreChanged) {
+            ScoreFileRead read;
+            read.taken = true;
+            // No longer than the game's own reader keeps a line.
+            for (auto& line : read.lines)
+                if (in.flag()) line = in.text(scoreLineKeep);
+            cursor.lastRead = read;
+        }
+        if (!cursor.lastRead) return "damaged";
+        step.sample.scoreFile = *cursor.lastRead;
+    }
+    step.sample.assets.reset();
+    if (flags & assetsFollow) {
+        AssetFacts facts;
+        for (PictureSize& p : facts.pictures) {
+            p.width = in.i32(), p.height = in.i32();
+            if (in.ok() && !ranges::pictureInRange(p))
+                return "out of range: a picture of " + std::to_string(p.width) + " x " +
+                       std::to_string(p.height);
+        }
+        step.sample.assets = facts;
+    }
+    if (in.tooLong()) return "damaged: a score line longer than the game reads";
+    step.checkByte = in.u8();
+    step.fullCheck.reset();
+    if (flags & fullCheckFlag) step.fullCheck = in.u64();
+    if (!in.ok()) return "cut short";
+    cursor.at = in.at();
+    ++cursor.picture;
+    return "";
+}
+
+std::optional<Recording> Recording::parse(std::string bytes, std::string& problem) {
     if (!looksLikeRecording(bytes)) {
         problem = "not a recording of this game";
+        return std::nullopt;
+    }
+    if (bytes.size() > ranges::mostRecordingBytes) {
+        problem = tooLargeForARecording();
         return std::nullopt;
     }
     In in(bytes, sizeof magic);
@@ -377,73 +459,52 @@ std::optional<Recording> Recording::parse(const std::string& bytes, std::string&
     }
     Recording r;
     r.gameVersion_ = in.text();
-    const std::string state = in.text();
+    const std::string state = in.text(ranges::mostRecordingBytes);
     const std::size_t headerSize = in.at();
     const std::uint64_t headerCheck = in.u64();
     if (!in.ok()) {
         problem = "the recording is cut short";
         return std::nullopt;
     }
-    std::optional<GameState> start = stateFromBytes(state);
+    std::string outside;
+    std::optional<GameState> start = stateFromBytes(state, &outside);
+    if (!outside.empty()) {
+        problem = "the recording's start is out of range: " + outside;
+        return std::nullopt;
+    }
     if (!start || (stateChecksum(*start) ^ headerSize) != headerCheck) {
         problem = "the recording's start is damaged";
         return std::nullopt;
     }
-    r.start_ = *start;
+    r.start_ = std::move(*start);
+    r.first_.at = in.at();
 
-    Keys keys;
-    std::int64_t now = 0;
-    std::optional<ScoreFileRead> lastRead;
-    while (!in.atEnd()) {
-        const std::uint8_t kind = in.u8();
-        if (kind == endRecord) {
-            const std::uint64_t count = in.varint();
-            r.lastCheck_ = in.u64();
-            if (!in.ok() || count != r.steps_.size() || !in.atEnd()) {
+    StepCursor cursor = r.first_;
+    RecordedStep step;
+    while (cursor.at < bytes.size()) {
+        if (static_cast<std::uint8_t>(bytes[cursor.at]) == endRecord) {
+            In end(bytes, cursor.at + 1);
+            const std::uint64_t count = end.varint();
+            r.lastCheck_ = end.u64();
+            if (!end.ok() || count != static_cast<std::uint64_t>(cursor.picture) || !end.atEnd()) {
                 problem = "the recording's end is damaged";
                 return std::nullopt;
             }
             r.ended_ = true;
             break;
         }
-        if (kind != stepRecord) {
-            problem = "the recording is damaged after picture " + std::to_string(r.steps_.size());
+        const std::string wrong = readStep(bytes, cursor, step);
+        if (wrong == "cut short") {
+            problem = "the recording is cut short at picture " + std::to_string(cursor.picture);
             return std::nullopt;
         }
-        const std::uint8_t flags = in.u8();
-        RecordedStep step;
-        if (flags & keysChanged) keys = keysFromBits(in.u16());
-        if (flags & offBeat)
-            now = r.steps_.empty() ? in.i64() : now + frameTimeUs + in.signedVarint();
-        else
-            now += frameTimeUs;
-        step.sample.keys = keys;
-        step.sample.nowUs = now;
-        step.sample.quit = flags & quitFlag;
-        if (flags & scoreRead) {
-            if (flags & scoreChanged) {
-                ScoreFileRead read;
-                read.taken = true;
-                for (auto& line : read.lines)
-                    if (in.flag()) line = in.text();
-                lastRead = read;
-            }
-            if (!lastRead) in.fail();
-            if (lastRead) step.sample.scoreFile = *lastRead;
-        }
-        if (flags & assetsFollow) {
-            AssetFacts facts;
-            for (PictureSize& p : facts.pictures) p.width = in.i32(), p.height = in.i32();
-            step.sample.assets = facts;
-        }
-        step.checkByte = in.u8();
-        if (flags & fullCheckFlag) step.fullCheck = in.u64();
-        if (!in.ok()) {
-            problem = "the recording is cut short at picture " + std::to_string(r.steps_.size());
+        if (!wrong.empty()) {
+            problem = "the recording's picture " + std::to_string(cursor.picture) + " is " + wrong;
             return std::nullopt;
         }
-        r.steps_.push_back(step);
     }
+    r.stepCount_ = cursor.picture;
+    r.bytes_ = std::move(bytes);
     return r;
 }
 
@@ -451,6 +512,11 @@ bool agrees(const RecordedStep& step, const GameState& after) {
     const std::uint64_t check = stateChecksum(after);
     if (static_cast<std::uint8_t>(check) != step.checkByte) return false;
     return !step.fullCheck || *step.fullCheck == check;
+}
+
+std::string tooLargeForARecording() {
+    return "the recording is larger than " + std::to_string(ranges::mostRecordingBytes >> 20) +
+           " MiB, longer than any session of this game";
 }
 
 std::string disagreement(std::int64_t picture) {

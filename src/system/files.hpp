@@ -30,6 +30,10 @@ private:
     int fd_ = -1;
 };
 
+// What a player reads of a path that names no plain file.
+constexpr const char* notPlainFile =
+    "not a plain file (a folder, a pipe, a device or one of the kernel's)";
+
 // Why an open failed.
 enum class OpenError { none, missing, notPlain, other };
 

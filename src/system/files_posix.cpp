@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -39,6 +44,20 @@ void OpenFile::close() {
 
 namespace {
 
+// Whether the file is one of the kernel's (/proc, /sys): "regular" files
+// that say they are empty, made up as they are read, and some of whose
+// reads wait for ever (/proc/kmsg). None is a file the game reads.
+bool ofTheKernel(int fd) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct statfs where {};
+    return ::fstatfs(fd, &where) == 0 &&
+           (where.f_type == PROC_SUPER_MAGIC || where.f_type == SYSFS_MAGIC);
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
 // Opens without waiting (a pipe opened to read waits for a writer), then
 // keeps the file only when it is a plain one.
 OpenFile openPlain(const std::string& path, int flags, OpenError* why) {
@@ -49,7 +68,7 @@ OpenFile openPlain(const std::string& path, int flags, OpenError* why) {
         return {};
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ofTheKernel(fd)) {
         ::close(fd);
         if (why) *why = OpenError::notPlain;
         return {};
@@ -210,13 +229,18 @@ OpenFile openPlainForWriting(const std::string& path, std::string& problem) {
     // before anything could look at what it is.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        problem = lastSystemError();
+        // A pipe without a reader, or a folder, refuses the open itself.
+        const int why = errno;
+        struct stat info {};
+        problem = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)
+                      ? std::string(notPlainFile)
+                      : std::strerror(why);
         return {};
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        problem = "not a plain file";
+        problem = notPlainFile;
         return {};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -237,9 +261,8 @@ std::optional<std::string> readPlainFile(const std::string& path, std::size_t li
     OpenError why = OpenError::none;
     const OpenFile file = openPlainForReading(path, &why);
     if (!file) {
-        problem = why == OpenError::notPlain
-                      ? std::string("not a plain file (a folder, a pipe or a device)")
-                      : "cannot be read (" + lastSystemError() + ")";
+        problem = why == OpenError::notPlain ? std::string(notPlainFile)
+                                             : "cannot be read (" + lastSystemError() + ")";
         return std::nullopt;
     }
     const std::uint64_t size = identityOf(file).size;

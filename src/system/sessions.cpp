@@ -5,6 +5,7 @@
 
 #include "files.hpp"
 #include "game.hpp"
+#include "ranges.hpp"
 #include "scorefile.hpp"
 #include "scores.hpp"
 
@@ -115,10 +116,21 @@ void BestRunKeeper::keep(int difficulty, std::int32_t score) {
 }
 
 std::optional<Recording> readRecording(const std::string& path, std::string& problem) {
-    const OpenFile file = openPlainForReading(path);
+    OpenError why = OpenError::none;
+    const OpenFile file = openPlainForReading(path, &why);
     if (!file) {
-        problem = "cannot read " + path + ": " + lastSystemError();
+        problem = why == OpenError::notPlain ? std::string(notPlainFile)
+                                             : "cannot be read (" + lastSystemError() + ")";
         return std::nullopt;
     }
-    return Recording::parse(readAll(file), problem);
+    // The magic first, and no further than the size the file says it has:
+    // a file of the kernel's (/proc) says 0 and may wait for ever on a read.
+    const std::uint64_t size = identityOf(file).size;
+    const std::string head = size < 8 ? std::string() : readAll(file, 8);
+    if (!looksLikeRecording(head)) return Recording::parse(head, problem);
+    if (size > ranges::mostRecordingBytes) {
+        problem = tooLargeForARecording();
+        return std::nullopt;
+    }
+    return Recording::parse(head + readAll(file, static_cast<std::size_t>(size) - 8), problem);
 }

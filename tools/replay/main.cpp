@@ -23,14 +23,16 @@
 // ended, 2 for a bad command line or script.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "display.hpp"
+#include "files.hpp"
 #include "places.hpp"
+#include "ranges.hpp"
 #include "replay_backend.hpp"
 #include "script.hpp"
 #include "sessions.hpp"
@@ -95,34 +97,34 @@ int main(int argc, char** argv) {
     if (scriptPath.empty()) return usage("no script given");
     if (shots.empty() != shotsDir.empty()) return usage("--shots and --shot go together");
 
+    // Read whole, bounded, before anything runs; only a plain file is read
+    // (a pipe would wait for a writer, a folder or a device is no script).
     // A recording in place of a script is played and checked.
     std::optional<Recording> recording;
+    replay::Script script;
     {
-        std::ifstream file(scriptPath, std::ios::binary);
-        std::string head(8, '\0');
-        if (scriptPath != "-" && file && file.read(head.data(), 8) && looksLikeRecording(head)) {
-            file.seekg(0);
-            std::string problem;
-            recording = readRecording(scriptPath, problem);
-            if (!recording) {
+        std::string problem;
+        std::optional<std::string> bytes;
+        if (scriptPath != "-") {
+            bytes = readPlainFile(scriptPath, ranges::mostRecordingBytes, problem);
+            if (!bytes) {
                 std::cerr << "vantrel-replay: " << scriptPath << ": " << problem << "\n";
                 return 2;
             }
         }
-    }
-    replay::Script script;
-    if (!recording) {
-        std::ifstream file;
-        std::istream* in = &std::cin;
-        if (scriptPath != "-") {
-            file.open(scriptPath);
-            if (!file) return usage("cannot read script " + scriptPath);
-            in = &file;
-        }
-        if (auto error = replay::parseScript(*in, script)) {
-            std::cerr << "vantrel-replay: " << scriptPath << ": line " << error->line << ": "
-                      << error->message << "\n";
-            return 2;
+        if (bytes && looksLikeRecording(*bytes)) {
+            recording = Recording::parse(std::move(*bytes), problem);
+            if (!recording) {
+                std::cerr << "vantrel-replay: " << scriptPath << ": " << problem << "\n";
+                return 2;
+            }
+        } else {
+            std::istringstream file(bytes ? *bytes : std::string());
+            if (auto error = replay::parseScript(bytes ? file : std::cin, script)) {
+                std::cerr << "vantrel-replay: " << scriptPath << ": line " << error->line << ": "
+                          << error->message << "\n";
+                return 2;
+            }
         }
     }
 
