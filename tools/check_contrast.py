@@ -81,8 +81,8 @@ def in_phase(phase):
     return lambda p: p["phase"] == phase
 
 
-# (name, score file or None, script, which pictures: a predicate over the
-# trace line and whether to take every picture whose texts differ, or the last)
+# (name, score file or None, script, the pictures of the screen: a predicate
+# over the trace line; of those, every look the screen's texts take is measured)
 def scenes(root):
     menu = "48 -\n"
     return [
