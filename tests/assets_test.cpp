@@ -1,4 +1,4 @@
-// Damaged assets: each of the game's thirteen files missing, empty, cut in
+// Damaged assets: each of the game's files (its one table of them) missing, empty, cut in
 // half, replaced by random bytes, kept only as far as its header with random
 // bytes after it, or a named pipe in its place (and the icon at another size). Whatever the damage,
 // the game starts, draws what it has, stays playable through the settings, a
@@ -12,14 +12,10 @@
 #include <algorithm>
 #include <random>
 
+#include "asset_table.hpp"
 #include "support.hpp"
 
 namespace {
-
-const char* const assetFiles[] = {"f1.ttf",      "icon.png",       "B0.png",        "B1.png",
-                                  "Razaze.png",  "Razaze2.png",    "pipe.png",      "gro.png",
-                                  "hammer.png",  "background.ogg", "sfx_point.ogg", "sfx_hit.ogg",
-                                  "sfx_flip.ogg"};
 
 enum class Damage {
     missing,
@@ -184,11 +180,11 @@ TEST_P(DamagedAsset, TheGameStartsStaysPlayableAndEndsWithStatusZeroOnEscape) {
 
 std::vector<AssetCase> allCases() {
     std::vector<AssetCase> cases;
-    for (const char* file : assetFiles)
+    for (const AssetFile& asset : assetFiles)
         for (Damage d : {Damage::missing, Damage::empty, Damage::firstHalf, Damage::randomBytes,
                          Damage::randomAfterHeader, Damage::namedPipe})
-            cases.push_back({file, d});
-    cases.push_back({"icon.png", Damage::otherSize});
+            cases.push_back({asset.name, d});
+    cases.push_back({assetFile(AssetRole::icon), Damage::otherSize});
     return cases;
 }
 

@@ -1,25 +1,12 @@
 // Scene values. See scene.hpp.
 #include "scene.hpp"
 
+#include "asset_table.hpp"
+
 const char* pictureFile(PictureId picture) {
-    switch (picture) {
-        case PictureId::none:
-            return "";
-        case PictureId::backdrop:
-            return "B0.png";
-        case PictureId::overlay:
-            return "B1.png";
-        case PictureId::craftRight:
-            return "Razaze.png";
-        case PictureId::craftLeft:
-            return "Razaze2.png";
-        case PictureId::bars:
-            return "pipe.png";
-        case PictureId::ground:
-            return "gro.png";
-        case PictureId::hammer:
-            return "hammer.png";
-    }
+    if (picture == PictureId::none) return "";
+    for (const AssetFile& file : assetFiles)
+        if (file.role == AssetRole::picture && file.picture == picture) return file.name;
     return "";
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "asset_table.hpp"
 #include "desktop.hpp"
 #include "files.hpp"
 
@@ -55,17 +56,17 @@ void startAudio(Desktop& desktop) {
     probe.reset();
     DesktopAudio& audio = *desktop.audio;
 
-    loadIfPlain(assetPath(desktop.dataDir, "background.ogg"), audio.backgroundMusic,
+    loadIfPlain(assetPath(desktop.dataDir, assetFile(AssetRole::music)), audio.backgroundMusic,
                 &sf::Music::openFromFile);
     audio.backgroundMusic.play();
     audio.backgroundMusic.setLoop(true);
     waitUntilHeard(audio.backgroundMusic);
 
-    loadIfPlain(assetPath(desktop.dataDir, "sfx_point.ogg"), audio.pointBuffer,
+    loadIfPlain(assetPath(desktop.dataDir, effectFile(Effect::point)), audio.pointBuffer,
                 &sf::SoundBuffer::loadFromFile);
-    loadIfPlain(assetPath(desktop.dataDir, "sfx_hit.ogg"), audio.hitBuffer,
+    loadIfPlain(assetPath(desktop.dataDir, effectFile(Effect::hit)), audio.hitBuffer,
                 &sf::SoundBuffer::loadFromFile);
-    loadIfPlain(assetPath(desktop.dataDir, "sfx_flip.ogg"), audio.flipBuffer,
+    loadIfPlain(assetPath(desktop.dataDir, effectFile(Effect::flip)), audio.flipBuffer,
                 &sf::SoundBuffer::loadFromFile);
     audio.hitSound.setBuffer(audio.hitBuffer);
     audio.pointSound.setBuffer(audio.pointBuffer);

@@ -30,6 +30,7 @@
 #include <tuple>
 #include <utility>
 
+#include "asset_table.hpp"
 #include "files.hpp"
 #include "pngrows.hpp"
 #include "screens.hpp"
@@ -230,8 +231,9 @@ bool streamBackdrop(Desktop& desktop, const ShownColumns& shownColumns, Backdrop
                                         count, 0, top);
     };
     std::string error;
-    if (!isPlainFile(assetPath(desktop.dataDir, "B0.png"))) return false;
-    return readPngBands(assetPath(desktop.dataDir, "B0.png"), to, error);
+    const std::string path = assetPath(desktop.dataDir, pictureFile(PictureId::backdrop));
+    if (!isPlainFile(path)) return false;
+    return readPngBands(path, to, error);
 }
 
 BackdropPart loadBackdropColumns(Desktop& desktop, const ShownColumns& shownColumns) {
@@ -244,9 +246,8 @@ BackdropPart loadBackdropColumns(Desktop& desktop, const ShownColumns& shownColu
     sf::Image backdrop;
     // A picture that failed to load leaves its texture empty, and SFML has
     // said so once already.
-    if (!isPlainFile(assetPath(desktop.dataDir, "B0.png")) ||
-        !backdrop.loadFromFile(assetPath(desktop.dataDir, "B0.png")))
-        return part;
+    const std::string path = assetPath(desktop.dataDir, pictureFile(PictureId::backdrop));
+    if (!isPlainFile(path) || !backdrop.loadFromFile(path)) return part;
     part.height = backdrop.getSize().y;
     part.pictureWidth = static_cast<int>(backdrop.getSize().x);
     std::tie(part.left, part.right) = shownColumns(backdrop.getSize());
@@ -260,7 +261,7 @@ BackdropPart loadBackdropColumns(Desktop& desktop, const ShownColumns& shownColu
 }
 
 void loadIcon(Desktop& desktop) {
-    const std::string path = assetPath(desktop.dataDir, "icon.png");
+    const std::string path = assetPath(desktop.dataDir, assetFile(AssetRole::icon));
     if (isPlainFile(path)) desktop.iconImage.loadFromFile(path);
     // The window takes a 34 x 34 icon. Anything else (a missing picture, a
     // picture of another size) is skipped rather than read past its end.
@@ -297,8 +298,8 @@ void loadBackdropAndOverlay(Desktop& desktop, AssetFacts& facts) {
         sf::Image parts;
         {
             sf::Image overlay;
-            if (isPlainFile(assetPath(desktop.dataDir, "B1.png")))
-                overlay.loadFromFile(assetPath(desktop.dataDir, "B1.png"));
+            const std::string path = assetPath(desktop.dataDir, pictureFile(PictureId::overlay));
+            if (isPlainFile(path)) overlay.loadFromFile(path);
             size = overlay.getSize();
             facts.of(PictureId::overlay) = {static_cast<int>(size.x), static_cast<int>(size.y)};
             overlayColumns = columnsOf(overlay);
@@ -367,7 +368,7 @@ void openWindow(Desktop& desktop) {
 }
 
 void loadFont(Desktop& desktop) {
-    const std::string path = assetPath(desktop.dataDir, "f1.ttf");
+    const std::string path = assetPath(desktop.dataDir, assetFile(AssetRole::font));
     if (isPlainFile(path)) desktop.font.loadFromFile(path);
 }
 

@@ -1,4 +1,5 @@
-// The headless back-end. See headless.hpp.
+// The headless back-end, and the one home of stb_image's and stb_vorbis's
+// implementations in either build. See headless.hpp.
 #include "headless.hpp"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -11,6 +12,7 @@
 #define STB_VORBIS_NO_STDIO
 #include <stb/stb_vorbis.h>
 
+#include "asset_table.hpp"
 #include "files.hpp"
 #include "game.hpp"
 
@@ -22,33 +24,42 @@ std::string contentOf(const std::string& path) {
     return file ? readAll(file) : std::string();
 }
 
-PictureSize pictureSize(const std::string& path) {
+DecodedPicture decodePicture(const std::string& path, bool keepPixels) {
+    DecodedPicture picture;
     const std::string bytes = contentOf(path);
-    if (bytes.empty()) return {};
+    if (bytes.empty()) return picture;
     int width = 0, height = 0, channels = 0;
     // Decoded whole, not only its header: a picture cut short has a good
     // header, and the desktop's loader gives up on it all the same.
     stbi_uc* pixels =
         stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                               static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!pixels) return {};
+    if (!pixels) return picture;
+    picture.width = width;
+    picture.height = height;
+    if (keepPixels)
+        picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
     stbi_image_free(pixels);
-    return {width, height};
+    return picture;
 }
 
 }  // namespace
 
-AssetFacts readAssetFacts(const std::string& dataDir) {
+AssetFacts readAssetFacts(const std::string& dataDir,
+                          const std::function<void(PictureId, const DecodedPicture&)>& each) {
     AssetFacts facts;
     for (int p = 1; p < pictureCount; ++p) {
         const PictureId picture = static_cast<PictureId>(p);
-        facts.of(picture) = pictureSize(assetPath(dataDir, pictureFile(picture)));
+        const DecodedPicture decoded =
+            decodePicture(assetPath(dataDir, pictureFile(picture)), each != nullptr);
+        facts.of(picture) = {decoded.width, decoded.height};
+        if (each) each(picture, decoded);
     }
     return facts;
 }
 
 bool musicWouldPlay(const std::string& dataDir) {
-    const std::string bytes = contentOf(assetPath(dataDir, "background.ogg"));
+    const std::string bytes = contentOf(assetPath(dataDir, assetFile(AssetRole::music)));
     if (bytes.empty()) return false;
     int error = 0;
     stb_vorbis* music = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),

@@ -7,15 +7,28 @@
 //
 // It sits beside the desktop back-end in src/, not in the replay tool: the
 // replay tool is one of its drivers, the tests and the benchmarks drive it
-// too, and a recording played back without a window is the same thing.
+// too, and a recording played back without a window is the same thing. The
+// browser build compiles it too, for the same decoding of the same files:
+// its pictures' sizes and its music's check are these, so its traces agree.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "scene.hpp"
 
-// What loading the assets from `dataDir` finds, as the desktop would find it.
-AssetFacts readAssetFacts(const std::string& dataDir);
+struct DecodedPicture {
+    int width = 0, height = 0;  // 0 x 0: it could not be read
+    std::vector<std::uint8_t> rgba;
+};
+
+// What loading the pictures from `dataDir` finds, as the desktop would
+// find it; `each`, when given, is handed every picture's pixels as well.
+AssetFacts readAssetFacts(
+    const std::string& dataDir,
+    const std::function<void(PictureId, const DecodedPicture&)>& each = nullptr);
 
 // Whether the music in `dataDir` would be heard: its file opens and decodes.
 bool musicWouldPlay(const std::string& dataDir);

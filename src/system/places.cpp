@@ -4,15 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "asset_table.hpp"
 #include "files.hpp"
 
 namespace {
-
-// Every file the game reads from its data folder.
-const char* const gameFiles[] = {"f1.ttf",      "icon.png",       "B0.png",        "B1.png",
-                                 "Razaze.png",  "Razaze2.png",    "pipe.png",      "gro.png",
-                                 "hammer.png",  "background.ogg", "sfx_point.ogg", "sfx_hit.ogg",
-                                 "sfx_flip.ogg"};
 
 std::string parentOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -68,8 +63,8 @@ Places findPlaces(const PlaceFacts& facts) {
 }
 
 bool holdsGameFiles(const std::string& folder) {
-    for (const char* name : gameFiles)
-        if (isPlainFile(folder + "/" + name)) return true;
+    for (const AssetFile& file : assetFiles)
+        if (isPlainFile(folder + "/" + file.name)) return true;
     return false;
 }
 

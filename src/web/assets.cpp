@@ -1,12 +1,9 @@
-// The browser build's readers of pictures and sounds, and the one home of
-// the stb implementations it uses. See assets.hpp.
+// The browser build's readers of files and sounds, and the home of
+// stb_truetype's implementation (stb_image's and stb_vorbis's are the
+// headless back-end's). See assets.hpp.
 #include "assets.hpp"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
-
+#define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_PUSHDATA_API
 #define STB_VORBIS_NO_STDIO
 #include <stb/stb_vorbis.h>
@@ -21,35 +18,6 @@
 std::string fileBytes(const std::string& path) {
     const OpenFile file = openPlainForReading(path);
     return file ? readAll(file) : std::string();
-}
-
-DecodedPicture decodePicture(const std::string& path) {
-    DecodedPicture picture;
-    const std::string bytes = fileBytes(path);
-    if (bytes.empty()) return picture;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                              static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!pixels) return picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(pixels);
-    return picture;
-}
-
-bool musicDecodes(const std::string& path) {
-    const std::string bytes = fileBytes(path);
-    if (bytes.empty()) return false;
-    int error = 0;
-    stb_vorbis* music = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                               static_cast<int>(bytes.size()), &error, nullptr);
-    if (!music) return false;
-    short samples[256];
-    const int got = stb_vorbis_get_samples_short_interleaved(music, 2, samples, 256);
-    stb_vorbis_close(music);
-    return got > 0;
 }
 
 DecodedSound decodeSound(const std::string& path) {

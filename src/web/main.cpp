@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "asset_table.hpp"
 #include "page.hpp"
 
 namespace {
@@ -30,7 +31,7 @@ int main() {
     auto* page = new Page();
     page->screen.open("#canvas");
     // The loading screen's text needs its font before anything else.
-    page->screen.loadFont(assetPath(page->dataDir, "f1.ttf"));
+    page->screen.loadFont(assetPath(page->dataDir, assetFile(AssetRole::font)));
     page->store.mount();
     if (char* script = scriptParameter()) {
         const std::string name = script;

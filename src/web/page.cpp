@@ -3,7 +3,7 @@
 
 #include <emscripten.h>
 
-#include "assets.hpp"
+#include "headless.hpp"
 
 namespace {
 
@@ -99,14 +99,9 @@ AssetFacts takeBrowserPictures(Page& page) {
 }
 
 AssetFacts loadPictures(Page& page) {
-    AssetFacts facts;
-    for (int p = 1; p < pictureCount; ++p) {
-        const PictureId picture = static_cast<PictureId>(p);
-        const DecodedPicture decoded = decodePicture(assetPath(page.dataDir, pictureFile(picture)));
-        facts.of(picture) = {decoded.width, decoded.height};
+    return readAssetFacts(page.dataDir, [&](PictureId picture, const DecodedPicture& decoded) {
         page.screen.setPicture(picture, decoded.width, decoded.height, decoded.rgba.data());
-    }
-    return facts;
+    });
 }
 
 void publishState(const Page& page, const char* mode, const GameState& game, long long pictures) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "asset_table.hpp"
 #include "assets.hpp"
 
 namespace {
@@ -69,7 +70,7 @@ void Speakers::open(const std::string& dataDir) {
     alGenBuffers(4, musicBuffers_);
     // The volumes the settings gave before the speakers were there.
     alSourcef(music_, AL_GAIN, musicVolume_ / 100.0f);
-    musicBytes_ = fileBytes(assetPath(dataDir, "background.ogg"));
+    musicBytes_ = fileBytes(assetPath(dataDir, assetFile(AssetRole::music)));
     int error = 0;
     if (!musicBytes_.empty())
         musicDecoder_ =
@@ -94,9 +95,8 @@ void Speakers::open(const std::string& dataDir) {
 }
 
 void Speakers::decodeEffect(int i) {
-    static const char* files[3] = {"sfx_flip.ogg", "sfx_point.ogg", "sfx_hit.ogg"};
     effectDecoded_[i] = true;
-    const DecodedSound sound = decodeSound(assetPath(dataDir_, files[i]));
+    const DecodedSound sound = decodeSound(assetPath(dataDir_, effectFile(static_cast<Effect>(i))));
     if (sound.samples.empty()) return;
     alBufferData(effectBuffers_[i], formatOf(sound.channels), sound.samples.data(),
                  static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), sound.rate);

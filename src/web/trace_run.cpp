@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "assets.hpp"
+#include "headless.hpp"
 #include "loop.hpp"
 #include "page.hpp"
 #include "script.hpp"
@@ -58,7 +58,7 @@ public:
     }
     std::optional<AssetFacts> load() override {
         info_.audioAvailable = true;
-        musicHeard_ = musicDecodes(assetPath(page_.dataDir, "background.ogg"));
+        musicHeard_ = musicWouldPlay(page_.dataDir);
         return loadPictures(page_);
     }
     // The pause after a death passes at once on the virtual clock.
