@@ -1,8 +1,6 @@
 // The obstacle field. See field.hpp.
 #include "field.hpp"
 
-const float hammerSwingSteps[3] = {0.0f, 0.25f, 0.3f};
-
 namespace {
 
 // Rows start above the view, 700 px apart; a recycled row goes back to the
@@ -127,7 +125,12 @@ bool ObstacleField::advance(FloatRect craftBounds, std::int32_t* score, int diff
             rowCounted[row] = false;
         }
 
-        if (difficulty > 0) {
+        // The hammers are placed and swung once for every row this loop
+        // reaches, not once a frame: three swing steps a frame (fewer in
+        // the frame of a bar's hit, which ends the loop), and row r is
+        // tested against hammers turned r + 1 steps into the frame. The
+        // swing's speed on the screen and every hammer hit come of that.
+        if (hasHammers(difficulty)) {
             placeHammers(hammers);
             swingHammers(hammers, difficulty);
             leftHammerBounds[row] = hammers[row].globalBounds();
@@ -163,7 +166,7 @@ void ObstacleField::placeHammers(Sprite* hammerSprites) {
 }
 
 void ObstacleField::swingHammers(Sprite* hammerSprites, int difficulty) {
-    swingStep(swingAngle, swingRising, hammerSwingSteps[difficulty]);
+    swingStep(swingAngle, swingRising, difficultyFigures[difficulty].hammerSwingStep);
     for (int i = 0; i < 6; ++i) hammerSprites[i].setRotation(swingAngle);
 }
 
@@ -187,7 +190,7 @@ int ObstacleField::draw(Sprite* out, int difficulty) const {
     // Ground under everything; the bars cover the hammers' pivots.
     int n = 0;
     out[n++] = ground;
-    if (difficulty > 0)
+    if (hasHammers(difficulty))
         for (const Sprite& hammer : hammers) out[n++] = hammer;
     for (const Sprite& bar : leftBars) out[n++] = bar;
     for (const Sprite& bar : rightBars) out[n++] = bar;

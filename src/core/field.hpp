@@ -13,11 +13,9 @@
 
 #include <cstdint>
 
+#include "difficulty.hpp"
 #include "random.hpp"
 #include "scene.hpp"
-
-// Degrees per swing step, by difficulty; easy has no hammers.
-extern const float hammerSwingSteps[3];
 
 // The bar picture holds its five looks stacked, each this many pixels high.
 constexpr int barLookHeight = 32;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "difficulty.hpp"
 #include "field.hpp"
 #include "random.hpp"
 #include "scene.hpp"
@@ -114,10 +115,13 @@ struct GameState {
     std::string scoreString{"0"};
     std::string bestScoreLines[3];
     std::string hintString{"Click enter to get into options"};
-    std::int16_t driftSpeedCaps[3]{8, 8, 9};
+    std::int16_t driftSpeedCaps[3]{difficultyFigures[0].driftSpeedCap,
+                                   difficultyFigures[1].driftSpeedCap,
+                                   difficultyFigures[2].driftSpeedCap};
     std::int32_t score{0};
     std::int32_t bestScores[3]{0, 0, 0};
-    float driftAccels[3]{1.0f, 0.8f, 0.5f};
+    float driftAccels[3]{difficultyFigures[0].driftAccel, difficultyFigures[1].driftAccel,
+                         difficultyFigures[2].driftAccel};
 
     // Every text, in the order start-up creates them.
     Text loadingText;
@@ -194,11 +198,33 @@ inline std::string assetPath(const std::string& dataDir, const char* name) {
     return dataDir + "/" + name;
 }
 
-// The phase a displayed picture belongs to: "startup", "menu", "settings",
-// "run" or "death".
-inline const char* phaseName(const GameState& game) {
-    if (game.iteration < 0) return "startup";
-    if (game.inDeathSequence) return "death";
-    if (!game.waitingToStart) return "run";
-    return game.inMainMenu ? "menu" : "settings";
+// The phase a displayed picture belongs to, as the player sees it.
+enum class Phase : std::uint8_t { startup, menu, settings, run, death };
+
+// The phase the state is in: told from the loop's flags here alone. At the
+// top of a frame of the loop it is never `death`, and a press would start a
+// run in any phase but `run`.
+inline Phase phaseOf(const GameState& game) {
+    if (game.iteration < 0) return Phase::startup;
+    if (game.inDeathSequence) return Phase::death;
+    if (!game.waitingToStart) return Phase::run;
+    return game.inMainMenu ? Phase::menu : Phase::settings;
 }
+
+// "startup", "menu", "settings", "run" or "death", as the trace says it.
+inline const char* phaseName(Phase phase) {
+    switch (phase) {
+        case Phase::startup:
+            return "startup";
+        case Phase::menu:
+            return "menu";
+        case Phase::settings:
+            return "settings";
+        case Phase::run:
+            return "run";
+        case Phase::death:
+            return "death";
+    }
+    return "";
+}
+inline const char* phaseName(const GameState& game) { return phaseName(phaseOf(game)); }

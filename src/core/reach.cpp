@@ -26,12 +26,13 @@ std::vector<float> reachableTurns() {
     // The swing's angle is its whole state with the direction; from a fresh
     // field's (0, falling) it runs round a cycle. Once a state comes back,
     // every angle of the cycle has been seen.
-    for (int difficulty = 1; difficulty < 3; ++difficulty) {
+    for (int difficulty = 0; difficulty < 3; ++difficulty) {
+        if (!hasHammers(difficulty)) continue;
         std::set<std::pair<float, bool>> seen;
         float angle = 0.0f;
         bool rising = false;
         while (seen.insert({angle, rising}).second) {
-            swingStep(angle, rising, hammerSwingSteps[difficulty]);
+            swingStep(angle, rising, difficultyFigures[difficulty].hammerSwingStep);
             turns.insert(normalizedRotation(angle));
         }
     }

@@ -67,8 +67,6 @@ auto& textOf(G& game, const TextLayout& layout) {
     return layout.single ? game.*layout.single : (game.*layout.array)[layout.index];
 }
 
-const char* const difficultyNames[3] = {"EASY", "MEDiUm", "HARD"};
-const Color difficultyColors[3] = {colors::green, colors::yellow, colors::red};
 const char* const sfxRowTexts[5] = {"SFX 0%", "SFX 25%", "SFX 50%", "SFX 75%", "SFX 100%"};
 const char* const musicRowTexts[5] = {"Music 0%", "Music 25%", "Music 50%", "Music 75%",
                                       "Music 100%"};
@@ -99,8 +97,8 @@ void applySettings(GameState& game) {
     for (int row = 0; row < 3; ++row)
         rowTexts[row]->color = row == game.selectedRow ? colors::blue : colors::black;
 
-    game.difficultyText.string = difficultyNames[game.difficultyChoice];
-    game.difficultyText.color = difficultyColors[game.difficultyChoice];
+    game.difficultyText.string = difficultyFigures[game.difficultyChoice].name;
+    game.difficultyText.color = difficultyFigures[game.difficultyChoice].color;
     game.difficulty = game.difficultyChoice;
 
     applyVolumes(game);
@@ -256,7 +254,8 @@ std::vector<std::pair<const Text*, std::string>> everyTextString(const GameState
     const std::string numbers = "0123456789-";
     all.emplace_back(&game.scoreText, numbers);
     for (const Text& text : game.bestScoreTexts) all.emplace_back(&text, numbers);
-    for (const char* name : difficultyNames) all.emplace_back(&game.difficultyText, name);
+    for (const DifficultyFigures& d : difficultyFigures)
+        all.emplace_back(&game.difficultyText, d.name);
     for (const char* row : sfxRowTexts) all.emplace_back(&game.sfxOptionText, row);
     for (const char* row : musicRowTexts) all.emplace_back(&game.musicOptionText, row);
     all.emplace_back(&game.hintText, mainMenuHint);

@@ -41,8 +41,6 @@ void SessionRecorder::close(const GameState& last) {
 
 namespace {
 
-const char* const difficultyWords[3] = {"easy", "medium", "hard"};
-
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -54,19 +52,19 @@ BestRunKeeper::BestRunKeeper(std::string scoreFile, std::string version)
     : scoreFile_(std::move(scoreFile)), version_(std::move(version)) {}
 
 std::string BestRunKeeper::pathFor(const std::string& scoreFile, int difficulty) {
-    return folderOf(scoreFile) + "/best-run-" + difficultyWords[difficulty] + ".vrec";
+    return folderOf(scoreFile) + "/best-run-" + difficultyFigures[difficulty].word + ".vrec";
 }
 
 void BestRunKeeper::beforeStep(const GameState& game) {
     // A run starts from the main menu: the state before each menu step is
     // what a run started in that step starts from.
-    if (game.stage == Stage::frame && game.waitingToStart && !writer_) waiting_ = game;
+    if (game.stage == Stage::frame && phaseOf(game) != Phase::run && !writer_) waiting_ = game;
 }
 
 void BestRunKeeper::afterStep(const StepReads& reads, const Sample& sample, const GameState& after,
                               const Frame& frame) {
     if (!writer_) {
-        if (!waiting_ || after.waitingToStart || after.stage != Stage::frame) return;
+        if (!waiting_ || phaseOf(after) != Phase::run) return;
         // This step started a run.
         writer_ = std::make_unique<RecordingWriter>(*waiting_, version_);
         bytes_ = writer_->header();
@@ -79,7 +77,7 @@ void BestRunKeeper::afterStep(const StepReads& reads, const Sample& sample, cons
         runScore_ = after.score;
     }
     // The run is kept to the menu's first picture after its death.
-    const bool backOnTheMenu = after.stage == Stage::frame && after.waitingToStart;
+    const bool backOnTheMenu = phaseOf(after) == Phase::menu || phaseOf(after) == Phase::settings;
     if (!backOnTheMenu && running(after)) return;
     if (bestOn_ >= 0 && !scoreFile_.empty()) {
         bytes_ += writer_->end(after);

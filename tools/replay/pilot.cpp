@@ -24,7 +24,7 @@ public:
 
     void show(const GameState& game, const Frame& frame) override {
         ReplayBackend::show(game, frame);
-        if (game.inDeathSequence) died = true;
+        if (phaseOf(game) == Phase::death) died = true;
     }
 
 protected:
@@ -36,7 +36,7 @@ protected:
         std::uint16_t keys = 0;
         if (i < prefix_.iterations) {
             keys = prefix_.at(i)->keys;
-        } else if (game.waitingToStart) {
+        } else if (phaseOf(game) != Phase::run) {
             // Start once; after a death the pilot's work is done.
             if (died || i >= maxIterations_)
                 stop_ = true;
