@@ -669,6 +669,53 @@ TEST(CommandLine, NoUsableDisplayIsOneLineAndStatusOne) {
     }
 }
 
+// An X server with no client but the games resets itself whenever the last
+// one leaves, and a connection made during the reset fails, which SFML
+// answers with abort(). Two programs started at the same moment on such a
+// server, as from a bare `xinit` or a kiosk session, each found the display
+// and then, one pair in three or so, one of them died so. Every start must
+// get its window: the game watching a short recording and the replay tool
+// playing it in a window each end by themselves, with status 0, once their
+// window has shown it whole.
+TEST(CommandLine, TwoProgramsStartedAtOnceOnAServerWithNoOtherClientBothGetTheirWindow) {
+    const fs::path dir = scratchGameDir();
+    const fs::path recording = fs::absolute(dir / "short.vrec");
+    const std::map<std::string, std::string> quiet = {{"ALSOFT_DRIVERS", "null"}};
+    {
+        VirtualDesktop desktop(smallScreen);
+        GameProcess game(dir, desktop, quiet, VANTREL_GAME,
+                         {"--window=64x64", "--record", recording.string()});
+        std::optional<VirtualDesktop::TopWindow> window;
+        ASSERT_TRUE(waitUntil([&] { return (window = desktop.topWindow()).has_value(); }, 60))
+            << game.errors();
+        desktop.requestClose(window->id);
+        ASSERT_TRUE(waitUntil([&] { return game.exitCode().has_value(); }, 60));
+        ASSERT_EQ(*game.exitCode(), 0) << game.errors();
+    }
+
+    VirtualDesktop bare(smallScreen, {}, VirtualDesktop::Watched::no);
+    const fs::path dirs[2] = {scratchGameDir(), scratchGameDir()};
+    struct Program {
+        const char* name;
+        fs::path path;
+        std::vector<std::string> args;
+    } programs[] = {
+        {"the game", VANTREL_GAME, {"--window=64x64", "--watch", recording.string()}},
+        {"the replay tool", VANTREL_REPLAY, {"--window", recording.string()}},
+    };
+    for (int round = 0; round < 40; ++round) {
+        const Program& program = programs[round % 2];
+        SCOPED_TRACE(std::string(program.name) + ", pair " + std::to_string(round / 2 + 1));
+        GameProcess first(dirs[0], bare, quiet, program.path, program.args);
+        GameProcess second(dirs[1], bare, quiet, program.path, program.args);
+        for (GameProcess* started : {&first, &second}) {
+            ASSERT_TRUE(waitUntil([&] { return started->exitCode().has_value(); }, 120))
+                << "still running 120 s later";
+            EXPECT_EQ(*started->exitCode(), 0) << started->errors();
+        }
+    }
+}
+
 struct WindowCase {
     const char* option;
     int width, height;

@@ -146,7 +146,8 @@ struct VirtualDesktop::SharedImage {
     }
 };
 
-VirtualDesktop::VirtualDesktop(const std::string& geometry, const std::vector<std::string>& extra) {
+VirtualDesktop::VirtualDesktop(const std::string& geometry, const std::vector<std::string>& extra,
+                               Watched watched) {
     // The server picks a free display number itself and writes it to this
     // pipe once it accepts connections: no guessing, no race with others.
     int fds[2];
@@ -173,6 +174,7 @@ VirtualDesktop::VirtualDesktop(const std::string& geometry, const std::vector<st
         close(fds[0]);
         if (number.empty() || c != '\n') throw std::runtime_error("Xvfb did not come up");
         name_ = ":" + number;
+        if (watched == Watched::no) return;
 
         XSetErrorHandler(countXError);
         display_ = XOpenDisplay(name_.c_str());

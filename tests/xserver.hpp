@@ -58,10 +58,17 @@ private:
 
 class VirtualDesktop {
 public:
+    // Whether the test keeps a connection to the server. With none the
+    // server has no client but the programs started on it, and resets itself
+    // whenever the last of them leaves, as a bare `xinit` or kiosk session's
+    // does; nothing here but name() works on it then.
+    enum class Watched { yes, no };
+
     // Starts the server with one screen of `geometry` (WIDTHxHEIGHTxDEPTH),
     // and `extra` arguments for it; throws when it does not come up.
     explicit VirtualDesktop(const std::string& geometry = "1920x1080x24",
-                            const std::vector<std::string>& extra = {});
+                            const std::vector<std::string>& extra = {},
+                            Watched watched = Watched::yes);
     ~VirtualDesktop();
     VirtualDesktop(const VirtualDesktop&) = delete;
     VirtualDesktop& operator=(const VirtualDesktop&) = delete;

@@ -8,20 +8,37 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// The check's own connection, held until the process ends. An X server
+// whose last client leaves resets itself, and a connection made during the
+// reset fails; SFML opens and closes its connection more than once while it
+// makes the window, and answers a failed one with abort(). While this one
+// is open the server always has a client of ours, so the display the check
+// found is the display the window gets. Never closed: the end of the
+// process closes it, after SFML's last use.
+Display* held = nullptr;
+
+}  // namespace
+
 std::string displayProblem() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return "no X display (DISPLAY is unset)";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return std::string("cannot reach the X display \"") + name + "\"";
+    if (!held) held = XOpenDisplay(nullptr);
+    if (!held) return std::string("cannot reach the X display \"") + name + "\"";
     int errorBase = 0, eventBase = 0;
-    const bool glx = glXQueryExtension(display, &errorBase, &eventBase);
-    XCloseDisplay(display);
-    if (!glx) return std::string("the X display \"") + name + "\" offers no OpenGL (GLX)";
+    if (!glXQueryExtension(held, &errorBase, &eventBase)) {
+        XCloseDisplay(held);
+        held = nullptr;
+        return std::string("the X display \"") + name + "\" offers no OpenGL (GLX)";
+    }
     return "";
 }
 
 namespace {
 
+// Xlib's handler of a lost display is a plain function that is given
+// nothing of ours, so what it says and the status it ends with wait here.
 const char* endingProgram = "vantrel";
 int endingStatus = 0;
 

@@ -7,6 +7,8 @@
 
 // Why no window can be opened here ("no X display (DISPLAY is unset)", ...),
 // or "" when one can: there is a display to reach and it offers OpenGL.
+// A display found is held open from then on, for the program's life, so
+// that the X server cannot reset between the check and the window.
 std::string displayProblem();
 
 // From now on a display that goes away (its server killed, the session
