@@ -9,7 +9,7 @@
 # Take figures on a quiet machine: the table prints the load average.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh bench
 dir=build-bench
 scripts/configure.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_BENCH=ON >/dev/null
 cmake --build "$dir" -j"$(nproc)" >/dev/null

@@ -7,7 +7,7 @@
 # its own, so that it never races a package being made by hand).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh package
 dir="${VANTREL_PACKAGE_DIR:-build-package}"
 
 # Built with Debian's compiler flags and all of its hardening (stack

@@ -9,7 +9,7 @@
 # VANTREL_SANITIZERS=0 skips the second pass for a quick local check.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 
 status=0

@@ -21,20 +21,7 @@ case "${1:-}" in
   *) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
 esac
 
-missing=""
-for p in emscripten libstb-dev cmake ninja-build; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-# Node comes with Emscripten; any Node 12 or later will do, Debian's or another's.
-command -v node >/dev/null 2>&1 || missing="$missing nodejs"
-if [ -n "$missing" ]; then
-  echo "web: installing$missing" >&2
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  # shellcheck disable=SC2086
-  $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+scripts/setup.sh web
 
 # Debian's Emscripten looks for its JavaScript modules (acorn) there; a Node
 # that is not Debian's does not.
