@@ -5,6 +5,7 @@
 #
 #   scripts/bench.sh            the full run (about 20 minutes)
 #   scripts/bench.sh --short    a quick check (about 4 minutes)
+#   scripts/bench.sh --startup  start-up alone, 11 launches (under a minute)
 #
 # Take figures on a quiet machine: the table prints the load average.
 set -eu
@@ -21,6 +22,7 @@ mode="${1:-}"
 # virtual X server and Mesa's software renderer, not for whatever screen.
 unset DISPLAY
 scripts/with-xvfb.sh "$dir/vantrel-bench" "$dir" data "$work" $mode
+[ "$mode" = --startup ] && exit 0
 mkdir -p "$work/micro/data"
 cp data/*.png data/*.ttf data/*.ogg "$work/micro/data/"
 echo
