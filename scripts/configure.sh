@@ -3,7 +3,7 @@
 # from the source tree, or with the source given by -S among the arguments.
 # Ninja reads the compilers' dependency files itself, where Make's makefiles
 # start CMake about two hundred times a build to scan and to report
-# progress (5 s of CPU of a normal build's 180 s). CMake keeps the
+# progress (docs/testing.md). CMake keeps the
 # generator a tree was first configured with, so a tree that Make built
 # loses its cache and is built again once.
 set -eu

@@ -43,9 +43,8 @@ scripts/build.sh build -DVANTREL_TESTS=ON
 
 # The tests' programs take their big buffers (screen-sized pictures, the
 # renderer's) on transparent huge pages: each 4 KiB page the kernel hands
-# out costs a fault, and on a virtual machine faults are dear. The normal
-# pass took a fifth less CPU (222 s -> 175 s without the browser, package,
-# memcheck and fuzz). AddressSanitizer's allocator does not read it. Set
+# out costs a fault, and on a virtual machine faults are dear
+# (docs/testing.md). AddressSanitizer's allocator does not read it. Set
 # after the game's builds, as compilers gain nothing from it; where there are
 # no huge pages to be had, it changes nothing.
 export GLIBC_TUNABLES="${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}"

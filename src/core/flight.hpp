@@ -42,6 +42,7 @@ void animateCraft(GameState& game, std::int64_t nowUs);  // rotation and the 0.1
 bool tumbleStep(GameState& game, FrameBuilder& out);     // one pass of the death fall
 // The craft back where it waits, level, for the next run.
 void parkCraft(GameState& game);
-// Start-up and every flip: the craft is to show `picture`. A picture that
-// could not be read leaves the craft showing what it showed.
+// Start-up and every flip: the craft is to show its picture for `facing`
+// (non-zero: facing left). A picture that could not be read leaves the
+// craft showing what it showed.
 void showCraftPicture(GameState& game, int facing);

@@ -2,7 +2,7 @@
 // turn the rules can reach, as this machine's C library gives them (the
 // values the game has always computed with). Run it on Debian's glibc:
 //
-//   build/turn-table > src/core/turn_table.inc
+//   build/vantrel-turn-table > src/core/turn_table.inc
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
