@@ -213,18 +213,7 @@ inline Phase phaseOf(const GameState& game) {
 
 // "startup", "menu", "settings", "run" or "death", as the trace says it.
 inline const char* phaseName(Phase phase) {
-    switch (phase) {
-        case Phase::startup:
-            return "startup";
-        case Phase::menu:
-            return "menu";
-        case Phase::settings:
-            return "settings";
-        case Phase::run:
-            return "run";
-        case Phase::death:
-            return "death";
-    }
-    return "";
+    constexpr const char* names[] = {"startup", "menu", "settings", "run", "death"};
+    return names[static_cast<int>(phase)];
 }
 inline const char* phaseName(const GameState& game) { return phaseName(phaseOf(game)); }
