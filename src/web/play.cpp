@@ -9,10 +9,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "files.hpp"
 #include "loop.hpp"
 #include "page.hpp"
+#include "ranges.hpp"
 #include "sessions.hpp"
 #include "step_clock.hpp"
 #include "watch.hpp"
@@ -72,16 +75,28 @@ public:
     void watchKept(int difficulty) {
         if (difficulty < 0 || difficulty > 2) return;
         const std::string path = BestRunKeeper::pathFor(browserScoreFile, difficulty);
-        const OpenFile file = openPlainForReading(path);
-        if (file) watch(readAll(file), path.substr(path.find_last_of('/') + 1));
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        std::string problem;
+        std::optional<std::string> bytes = readPlainFile(path, ranges::mostRecordingBytes, problem);
+        if (!bytes)
+            refuse(name, problem);
+        else
+            watch(std::move(*bytes), name);
+    }
+
+    // A file that is no recording to watch, said on the page as the desktop
+    // says it (less the program's name); the game goes on.
+    void refuse(const std::string& name, const std::string& problem) {
+        sayOnPage(name + ": " + problem, Said::refusal);
     }
 
     // A recording's bytes (a kept run's, or a file dropped on the page), to
     // watch in place of the game; a file that is no recording this game can
     // play is refused on the page, and the game goes on.
-    void watch(const std::string& bytes, const std::string& name) {
+    void watch(std::string bytes, const std::string& name) {
         std::string refusal;
-        std::unique_ptr<Watching> watching = Watching::of(bytes, name, page_, clock_, refusal);
+        std::unique_ptr<Watching> watching =
+            Watching::of(std::move(bytes), name, page_, clock_, refusal);
         if (!watching) {
             sayOnPage(refusal, Said::refusal);
             return;
@@ -147,7 +162,7 @@ EM_BOOL onAnimationFrame(double timeMs, void* user) {
 // The page's controls and drops reach the game through these.
 // The body is JavaScript, which the formatter would mangle.
 // clang-format off
-EM_JS(void, listenForRecordings, (PlayGame * game), {
+EM_JS(void, listenForRecordings, (PlayGame * game, double largest), {
     document.querySelectorAll('#runs .run').forEach(function(run, d) {
         run.querySelector('.watch').addEventListener('click', function() {
             Module._vantrel_watch_kept(game, d);
@@ -171,21 +186,39 @@ EM_JS(void, listenForRecordings, (PlayGame * game), {
         e.preventDefault();
         e.dataTransfer.dropEffect = 'copy';
     });
+    // A dropped file is bounded by its size before a byte of it is read:
+    // what is larger than any recording is refused as the desktop refuses
+    // it, and a file the browser cannot read (a folder, one gone) is said.
+    function refuse(file, why) {
+        var nameSize = lengthBytesUTF8(file.name) + 1;
+        var name = _malloc(nameSize);
+        if (!name) return;
+        stringToUTF8(file.name, name, nameSize);
+        Module._vantrel_refuse_drop(game, name, why);
+        _free(name);
+    }
     page.addEventListener('drop', function(e) {
         e.preventDefault();
         var file = e.dataTransfer.files[0];
         if (!file) return;
+        if (file.size > largest) return refuse(file, 0);
         file.arrayBuffer().then(function(buffer) {
             var bytes = new Uint8Array(buffer);
+            if (bytes.length > largest) return refuse(file, 0);
             var data = _malloc(bytes.length + 1);
-            HEAPU8.set(bytes, data);
             var nameSize = lengthBytesUTF8(file.name) + 1;
             var name = _malloc(nameSize);
+            if (!data || !name) {
+                _free(data);
+                _free(name);
+                return refuse(file, 2);
+            }
+            HEAPU8.set(bytes, data);
             stringToUTF8(file.name, name, nameSize);
             Module._vantrel_watch_bytes(game, data, bytes.length, name);
             _free(data);
             _free(name);
-        });
+        }, function() { refuse(file, 1); });
     });
 });
 // clang-format on
@@ -202,6 +235,12 @@ EMSCRIPTEN_KEEPALIVE void vantrel_watch_bytes(PlayGame* game, const char* bytes,
     game->watch(std::string(bytes, static_cast<std::size_t>(size)), name);
 }
 EMSCRIPTEN_KEEPALIVE void vantrel_leave_watching(PlayGame* game) { game->leaveWatching(); }
+// A dropped file not read: 0 too large, 1 unreadable, 2 no memory to hold it.
+EMSCRIPTEN_KEEPALIVE void vantrel_refuse_drop(PlayGame* game, const char* name, int why) {
+    game->refuse(name, why == 0   ? tooLargeForARecording()
+                       : why == 1 ? std::string("cannot be read")
+                                  : std::string("cannot be read (no memory left to hold it)"));
+}
 
 }  // extern "C"
 
@@ -209,6 +248,6 @@ void startPlay(Page& page) {
     // Lives as long as the page: the browser keeps calling it.
     startBrowserDecodes(page);
     auto* game = new PlayGame(page);
-    listenForRecordings(game);
+    listenForRecordings(game, static_cast<double>(ranges::mostRecordingBytes));
     emscripten_request_animation_frame_loop(onAnimationFrame, game);
 }

@@ -3,12 +3,14 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 #include "shell.hpp"
 
-std::unique_ptr<Watching> Watching::of(const std::string& bytes, const std::string& name,
-                                       Page& page, StepClock& clock, std::string& refusal) {
+std::unique_ptr<Watching> Watching::of(std::string bytes, const std::string& name, Page& page,
+                                       StepClock& clock, std::string& refusal) {
     std::string problem;
-    std::optional<Recording> recording = Recording::parse(bytes, problem);
+    std::optional<Recording> recording = Recording::parse(std::move(bytes), problem);
     if (!recording) {
         // As `vantrel --watch FILE` says it, less the program's name.
         refusal = name + ": " + problem;

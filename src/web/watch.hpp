@@ -26,8 +26,8 @@ public:
     // `page` at the steps of `clock`; nothing, with the page's line for it
     // in `refusal` (the desktop's words), when it is not a recording this
     // game can play. Refused before anything shows.
-    static std::unique_ptr<Watching> of(const std::string& bytes, const std::string& name,
-                                        Page& page, StepClock& clock, std::string& refusal);
+    static std::unique_ptr<Watching> of(std::string bytes, const std::string& name, Page& page,
+                                        StepClock& clock, std::string& refusal);
 
     Watching(const Watching&) = delete;
     Watching& operator=(const Watching&) = delete;

@@ -463,6 +463,51 @@ function nativeTrace(file) {
 }
 
 // A file dropped on the page, as a player drags one from their files.
+// A file made in the page, `size` bytes that begin as a recording does:
+// dropped without the test's side ever holding it.
+async function dropMade(page, name, size) {
+  const dataTransfer = await page.evaluateHandle(([name, size]) => {
+    const bytes = new Uint8Array(size);
+    bytes.set([...'VNTRLREC'].map((c) => c.charCodeAt(0)));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], name));
+    return transfer;
+  }, [name, size]);
+  await page.dispatchEvent('#page', 'drop', { dataTransfer });
+}
+
+// `recording` with a start state a sender of a hostile file made: its score
+// string (the state's first value) `length` bytes long, the header's check
+// recomputed for it (FNV-1a of the state, XOR the header's length).
+function withLongScoreString(recording, length) {
+  const readVarint = (bytes, at) => {
+    let v = 0;
+    for (let shift = 0; ; shift += 7) {
+      const b = bytes[at++];
+      v += (b & 0x7f) * 2 ** shift;
+      if (!(b & 0x80)) return [v, at];
+    }
+  };
+  const varint = (v) => {
+    const out = [];
+    for (; v >= 0x80; v = Math.floor(v / 128)) out.push((v & 0x7f) | 0x80);
+    return Buffer.from([...out, v]);
+  };
+  let [size, at] = readVarint(recording, 10);
+  const versionEnd = at + size;
+  [size, at] = readVarint(recording, versionEnd);
+  const state = recording.subarray(at, at + size);
+  const rest = recording.subarray(at + size + 8);
+  const [old, after] = readVarint(state, 0);
+  const changed = Buffer.concat([varint(length), Buffer.alloc(length, 0x39), state.subarray(after + old)]);
+  const head = Buffer.concat([recording.subarray(0, versionEnd), varint(changed.length), changed]);
+  let hash = 14695981039346656037n;
+  for (const b of changed) hash = ((hash ^ BigInt(b)) * 1099511628211n) & 0xffffffffffffffffn;
+  const check = Buffer.alloc(8);
+  check.writeBigUInt64LE(hash ^ BigInt(head.length));
+  return Buffer.concat([head, check, rest]);
+}
+
 async function drop(page, name, bytes) {
   const dataTransfer = await page.evaluateHandle(([name, bytes]) => {
     const transfer = new DataTransfer();
@@ -590,13 +635,29 @@ describe('recorded runs', () => {
       ['a changed check', 'changed.vrec', changed, { how: 'disagreed', pictures: pictures - 1, line: `recording disagrees with this game at picture ${pictures - 1}` }],
       ['a changed last whole check', 'last.vrec', lastChanged, { how: 'disagreed', pictures: pictures - 1, line: `recording disagrees with this game at picture ${pictures - 1}` }],
       ['a best run an earlier build kept', 'new-best-run.vrec', keptRun, { how: 'end', pictures: 829, score: 4 }],
+      // Files from a stranger: refused with the desktop's lines, the game going on.
+      ['a start out of range', 'range.vrec', withLongScoreString(keptRun, 300),
+        'range.vrec: the recording\'s start is out of range: scoreString is a string of 300 bytes, not 0 to 128 bytes'],
+      ['a file larger than any recording', 'huge.vrec', (name) => dropMade(page, name, 65 << 20),
+        'huge.vrec: the recording is larger than 64 MiB, longer than any session of this game'],
+      ['a file the browser cannot read', 'gone.vrec', async (name) => {
+        await page.evaluate(() => {
+          const real = File.prototype.arrayBuffer;
+          File.prototype.arrayBuffer = function () {
+            File.prototype.arrayBuffer = real;
+            return Promise.reject(new DOMException('gone', 'NotReadableError'));
+          };
+        });
+        await drop(page, name, Buffer.from('VNTRLREC'));
+      }, 'gone.vrec: cannot be read'],
     ];
     for (const [what, name, bytes, outcome] of cases) {
       const before = await page.evaluate(() => ({
         lastWatch: window.vantrel.lastWatch ?? null, pictures: window.vantrel.pictures,
         status: document.getElementById('status').textContent,
       }));
-      await drop(page, name, bytes);
+      if (typeof bytes === 'function') await bytes(name);
+      else await drop(page, name, bytes);
       if (typeof outcome === 'object' && !(outcome instanceof RegExp)) {
         const state = await watched(name);
         const { line, ...watch } = outcome;
