@@ -39,6 +39,8 @@ enum class OpenError { none, missing, notPlain, other };
 
 // The plain file at `path` opened for reading without ever waiting, or why not.
 OpenFile openPlainForReading(const std::string& path, OpenError* why = nullptr);
+// The same, with why not in words (without the path) in `problem`.
+OpenFile openPlainForReading(const std::string& path, std::string& problem);
 // The plain file at `path` opened for reading and writing, never created.
 OpenFile openPlainForUpdate(const std::string& path);
 // A new file at `path`, only when there is none (never through a link).

@@ -256,15 +256,19 @@ bool appendAll(const OpenFile& file, const std::string& bytes) {
     return writeAll(file.fd(), bytes);
 }
 
-std::optional<std::string> readPlainFile(const std::string& path, std::size_t limit,
-                                         std::string& problem) {
+OpenFile openPlainForReading(const std::string& path, std::string& problem) {
     OpenError why = OpenError::none;
-    const OpenFile file = openPlainForReading(path, &why);
-    if (!file) {
+    OpenFile file = openPlainForReading(path, &why);
+    if (!file)
         problem = why == OpenError::notPlain ? std::string(notPlainFile)
                                              : "cannot be read (" + lastSystemError() + ")";
-        return std::nullopt;
-    }
+    return file;
+}
+
+std::optional<std::string> readPlainFile(const std::string& path, std::size_t limit,
+                                         std::string& problem) {
+    const OpenFile file = openPlainForReading(path, problem);
+    if (!file) return std::nullopt;
     const std::uint64_t size = identityOf(file).size;
     if (size > limit) {
         problem = "larger than " + std::to_string(limit >> 20) + " MiB";

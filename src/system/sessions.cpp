@@ -114,13 +114,8 @@ void BestRunKeeper::keep(int difficulty, std::int32_t score) {
 }
 
 std::optional<Recording> readRecording(const std::string& path, std::string& problem) {
-    OpenError why = OpenError::none;
-    const OpenFile file = openPlainForReading(path, &why);
-    if (!file) {
-        problem = why == OpenError::notPlain ? std::string(notPlainFile)
-                                             : "cannot be read (" + lastSystemError() + ")";
-        return std::nullopt;
-    }
+    const OpenFile file = openPlainForReading(path, problem);
+    if (!file) return std::nullopt;
     // The magic first, and no further than the size the file says it has:
     // a file of the kernel's (/proc) says 0 and may wait for ever on a read.
     const std::uint64_t size = identityOf(file).size;
