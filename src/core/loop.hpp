@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "controls.hpp"
 #include "recording.hpp"
 #include "shell.hpp"
 
@@ -38,6 +39,9 @@ public:
     // request or Escape.
     virtual bool takeEvents(const GameState&) { return false; }
     virtual Keys keys() = 0;
+    // The controllers and the page's menu buttons, which the sample builder
+    // turns into menu keys (controls.hpp); a back-end without them has none.
+    virtual ControlReading controls() { return {}; }
     // The clock the rules measure the animation and the menu keys on.
     virtual std::int64_t nowUs() = 0;
 
@@ -108,6 +112,7 @@ public:
         if (readsEvents(game)) s.quit = device_.takeEvents(game);
         s.keys = device_.keys();
         s.nowUs = device_.nowUs();
+        menuKeys_.feed(game, s.nowUs, device_.controls(), s.keys);
         if (scores_ && readsScoreFile(game)) s.scoreFile = scores_->read();
         s.assets = std::move(assets_);
         assets_.reset();
@@ -120,6 +125,7 @@ private:
     Device& device_;
     ScoreStorage* scores_;
     std::optional<AssetFacts> assets_;
+    MenuKeyFeed menuKeys_;
 };
 
 // A frame's requests, in their order. The new best is stored before

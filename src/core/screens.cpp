@@ -71,12 +71,6 @@ const char* const sfxRowTexts[5] = {"SFX 0%", "SFX 25%", "SFX 50%", "SFX 75%", "
 const char* const musicRowTexts[5] = {"Music 0%", "Music 25%", "Music 50%", "Music 75%",
                                       "Music 100%"};
 
-// The menu keys are spaced by real time, tested against the sample taken at
-// the top of the frame: Return needs more than a tenth of a second since the
-// last menu key, BackSpace and the arrows more than a fifth.
-constexpr std::int64_t enterSpacingUs = 100000;
-constexpr std::int64_t settingsKeySpacingUs = 200000;
-
 void makeText(GameState& game, const TextLayout& layout) {
     Text& text = textOf(game, layout);
     text.string = layout.string;

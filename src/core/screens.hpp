@@ -44,6 +44,13 @@ void drawText(const GameState& game, const Text& text, FrameBuilder& out);
 // is rebuilt, so a point shows two frames after it was scored.
 void refreshScoreText(GameState& game);
 
+// The menu keys are spaced by real time, tested against the sample taken at
+// the top of the frame: Return needs more than a tenth of a second since the
+// last menu key, BackSpace and the arrows more than a fifth. (The browser's
+// buttons hold a tapped key until then.)
+constexpr std::int64_t enterSpacingUs = 100000;
+constexpr std::int64_t settingsKeySpacingUs = 200000;
+
 // The main menu's Return test: more than 0.1 s since the last menu key.
 void mainMenuStep(GameState& game, const Keys& keys, std::int64_t nowUs);
 void drawMainMenuTexts(const GameState& game, FrameBuilder& out);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "controllers.hpp"
 #include "desktop.hpp"
 #include "display.hpp"
 #include "loop.hpp"
@@ -19,20 +20,12 @@
 
 namespace {
 
-// The keys as they are now. The window's events refresh the controllers'
-// state, but the keys are also read after the death's pause, with no events
-// between, so the controllers are asked afresh.
+// The keyboard and the mouse as they are now (the controllers: controls()).
 Keys keysNow() {
     using sf::Keyboard;
     Keys keys;
     keys.space = Keyboard::isKeyPressed(Keyboard::Space);
     keys.mouse = sf::Mouse::isButtonPressed(sf::Mouse::Left);
-    sf::Joystick::update();
-    for (unsigned int j = 0; j < sf::Joystick::Count && !keys.pad; ++j) {
-        if (!sf::Joystick::isConnected(j)) continue;
-        for (unsigned int b = 0; b < sf::Joystick::getButtonCount(j); ++b)
-            if (sf::Joystick::isButtonPressed(j, b)) keys.pad = true;
-    }
     keys.enter = Keyboard::isKeyPressed(Keyboard::Return);
     keys.backSpace = Keyboard::isKeyPressed(Keyboard::BackSpace);
     keys.left = Keyboard::isKeyPressed(Keyboard::Left);
@@ -70,6 +63,14 @@ public:
         return desktop_.window.isOpen() && closeRequested(desktop_.window);
     }
     Keys keys() override { return keysNow(); }
+    // The window's events refresh the controllers' state, but the keys are
+    // also read after the death's pause, with no events between, so the
+    // controllers are asked afresh. A desktop has no menu buttons.
+    ControlReading controls() override {
+        ControlReading controls;
+        controls.pad = readControllers();
+        return controls;
+    }
     std::int64_t nowUs() override { return clock_.getElapsedTime().asMicroseconds(); }
 
     void close() override {

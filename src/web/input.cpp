@@ -1,6 +1,7 @@
 // The browser's keys. See input.hpp.
 #include "input.hpp"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
@@ -85,20 +86,67 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
     return EM_FALSE;
 }
 
-bool anyPadButton() {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return false;
+// Every connected pad, joined: a button held on any pad is held.
+PadReading readPads() {
+    PadReading all;
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return all;
     const int pads = emscripten_get_num_gamepads();
     for (int p = 0; p < pads; ++p) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(p, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
             continue;
-        for (int b = 0; b < pad.numButtons; ++b)
-            if (pad.digitalButton[b]) return true;
+        bool buttons[64];
+        const int count = pad.numButtons < 64 ? pad.numButtons : 64;
+        for (int b = 0; b < count; ++b) buttons[b] = pad.digitalButton[b] != 0;
+        all |= gamepadKeys(std::strcmp(pad.mapping, "standard") == 0, buttons, count, pad.axis,
+                           pad.numAxes < 64 ? pad.numAxes : 64);
     }
-    return false;
+    return all;
 }
 
+// The page's menu buttons (shell.html names each one's key in data-key)
+// call in here; their presses are theirs, never the game's press.
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
+EM_JS(void, listenToPageButtons, (Input * input), {
+    var keys = { enter: 0, backSpace: 1, left: 2, right: 3, up: 4, down: 5 };
+    Module.vantrelButton = function(key, down) {
+        if (keys[key] != null) Module._vantrel_page_button(input, keys[key], down ? 1 : 0);
+    };
+});
+// clang-format on
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vantrel_page_button(Input* input, int key, int down) {
+    if (key < 0 || key >= menuKeyCount) return;
+    if (down) {
+        input->pressButton(static_cast<MenuKey>(key));
+    } else {
+        input->releaseButton(static_cast<MenuKey>(key));
+        // The end of a tap is a moment browsers let a page's audio start.
+        if (input->speakers) input->speakers->allowAudio();
+    }
+}
+
+PadReading gamepadKeys(bool standard, const bool* buttons, int buttonCount, const double* axes,
+                       int axisCount) {
+    PadReading pad;
+    if (!standard) {
+        for (int b = 0; b < buttonCount; ++b) pad.press = pad.press || buttons[b];
+        return pad;
+    }
+    auto held = [&](int b) { return b < buttonCount && buttons[b]; };
+    for (int b : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}) pad.press = pad.press || held(b);
+    pad.back = held(8);
+    const double x = axisCount > 0 ? axes[0] : 0.0;
+    const double y = axisCount > 1 ? axes[1] : 0.0;
+    pad.up = held(12) || y < -stickArrowAt;
+    pad.down = held(13) || y > stickArrowAt;
+    pad.left = held(14) || x < -stickArrowAt;
+    pad.right = held(15) || x > stickArrowAt;
+    return pad;
+}
 
 void Input::listen(const char* pressArea, Speakers* speakersToWake) {
     speakers = speakersToWake;
@@ -113,6 +161,7 @@ void Input::listen(const char* pressArea, Speakers* speakersToWake) {
     emscripten_set_touchcancel_callback(pressArea, this, EM_FALSE, onTouchEnd);
     emscripten_set_blur_callback(window, this, EM_FALSE, onBlur);
     emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+    listenToPageButtons(this);
 }
 
 void Input::press(Source source) {
@@ -124,7 +173,15 @@ void Input::release(Source source) { held_[source] = false; }
 
 void Input::releaseAll() {
     for (bool& held : held_) held = false;
+    for (bool& held : buttonHeld_) held = false;
 }
+
+void Input::pressButton(MenuKey key) {
+    buttonHeld_[key] = true;
+    buttonTapped_[key] = true;
+}
+
+void Input::releaseButton(MenuKey key) { buttonHeld_[key] = false; }
 
 Keys Input::sample() {
     bool on[sourceCount];
@@ -135,8 +192,8 @@ Keys Input::sample() {
     Keys keys;
     keys.space = on[space];
     keys.mouse = on[mouse];
-    // A tap and a pad's button: both are the "pad" of the rules' keys.
-    keys.pad = on[touch] || anyPadButton();
+    // A tap is the "pad" of the rules' keys, as a pad's press buttons are.
+    keys.pad = on[touch];
     keys.enter = on[enter];
     keys.backSpace = on[backSpace];
     keys.left = on[left];
@@ -144,4 +201,15 @@ Keys Input::sample() {
     keys.up = on[up];
     keys.down = on[down];
     return keys;
+}
+
+ControlReading Input::controls() {
+    ControlReading controls;
+    controls.pad = readPads();
+    for (int k = 0; k < menuKeyCount; ++k) {
+        controls.held[k] = buttonHeld_[k];
+        controls.tapped[k] = buttonTapped_[k];
+        buttonTapped_[k] = false;
+    }
+    return controls;
 }

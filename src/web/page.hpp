@@ -54,6 +54,7 @@ public:
     // No window to close and no Escape to quit by: in a browser the player
     // leaves by leaving the page, and Escape leaves full screen.
     Keys keys() override { return page_.input.sample(); }
+    ControlReading controls() override { return page_.input.controls(); }
     std::int64_t nowUs() override { return nowUs_; }
     void warmUp(const GameState& game) override { page_.screen.warmUp(game); }
     void draw(const Frame& frame) override { page_.screen.draw(frame); }

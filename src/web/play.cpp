@@ -22,6 +22,17 @@
 
 namespace {
 
+// The music is fetched only once the menu is up (shell.html): true once it
+// is in the data folder, or could not be had (the game then plays without).
+// The body is JavaScript, which the formatter would mangle.
+// clang-format off
+EM_JS(int, musicSettled, (), {
+    if (!Module.vantrelFetchMusic) return 1;
+    Module.vantrelFetchMusic();
+    return Module.vantrelMusic.settled ? 1 : 0;
+});
+// clang-format on
+
 class PlayGame final {
 public:
     explicit PlayGame(Page& page) : page_(page), bestRuns_(browserScoreFile, VANTREL_VERSION) {
@@ -63,9 +74,9 @@ public:
         // (the page's audio waits for the first press anyway), then the
         // glyphs of the strings the texts take later.
         if (game_.iteration >= 1) {
-            if (!page_.speakers.opened())
-                page_.speakers.open(page_.dataDir);
-            else
+            if (!page_.speakers.opened()) {
+                if (musicSettled()) page_.speakers.open(page_.dataDir);
+            } else
                 page_.screen.warmUpLater();
         }
         return running(game_);
@@ -106,7 +117,7 @@ public:
             endWatching();
         }
         watching_ = std::move(watching);
-        sayOnPage("Watching " + name + ". Escape leaves.");
+        sayOnPage("Watching " + name + ". Escape or Back leaves.");
     }
 
     void leaveWatching() {
@@ -128,6 +139,7 @@ private:
         watchingBegun_ = false;
         // Presses made while watching were not the game's.
         page_.input.sample();
+        page_.input.controls();
         page_.screen.draw(frame_);
         publishState(page_, "play", game_, device_.pictures());
     }
@@ -181,6 +193,7 @@ EM_JS(void, listenForRecordings, (PlayGame * game, double largest), {
     window.addEventListener('keydown', function(e) {
         if (e.key == 'Escape') Module._vantrel_leave_watching(game);
     });
+    Module.vantrelLeaveWatching = function() { Module._vantrel_leave_watching(game); };
     var page = document.getElementById('page');
     page.addEventListener('dragover', function(e) {
         e.preventDefault();

@@ -3,11 +3,17 @@
 // benchmark serve the page with. Files go out gzipped to a browser that
 // accepts it, as any static host would send them, with the types browsers
 // need (WebAssembly compiles while it downloads only as application/wasm).
+// Each answer carries a validator (an ETag made from the file's bytes): a
+// browser keeps what it was sent and asks again with it, and a file that
+// has not changed costs a "304 Not Modified" and no bytes. The page's files
+// keep their names from build to build, so they must be asked about on every
+// visit (no-cache); the service worker spares even that once it is in.
 //
 //   node src/web/serve.mjs FOLDER [PORT]      (PORT 0: any free port)
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { createHash } from 'node:crypto';
 import { gzipSync } from 'node:zlib';
 import { pathToFileURL } from 'node:url';
 
@@ -20,17 +26,26 @@ const types = {
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.ttf': 'font/ttf',
+  '.ogg': 'audio/ogg',
 };
+// Already compressed: gzip would only cost time.
+const packed = new Set(['.png', '.ogg']);
 
-// Each file compressed once, as a static host keeps it compressed, until it
-// changes.
-const compressed = new Map();
-async function gzipped(file, body) {
+// Each file's validator and gzipped bytes, made once, as a static host
+// keeps them, until the file changes.
+const made = new Map();
+async function prepared(file, body) {
   const changed = (await stat(file)).mtimeMs;
-  const kept = compressed.get(file);
-  if (kept && kept.changed === changed) return kept.body;
-  const fresh = gzipSync(body, { level: 9 });
-  compressed.set(file, { changed, body: fresh });
+  const kept = made.get(file);
+  if (kept && kept.changed === changed && kept.size === body.length) return kept;
+  const fresh = {
+    changed, size: body.length,
+    tag: `"${createHash('sha256').update(body).digest('base64url').slice(0, 27)}"`,
+    gzipped: packed.has(extname(file)) ? null : gzipSync(body, { level: 9 }),
+  };
+  made.set(file, fresh);
   return fresh;
 }
 
@@ -60,12 +75,23 @@ export function serve(folder, port = 0, more = []) {
       const found = await find(roots, path);
       const file = found.file;
       let body = found.body;
+      const { tag, gzipped } = await prepared(file, body);
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        'Vary': 'Accept-Encoding',
       };
-      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-        body = await gzipped(file, body);
+      const gzip = gzipped && /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+      // One tag per encoding: the two are different bytes.
+      headers.ETag = gzip ? `${tag.slice(0, -1)}-gz"` : tag;
+      const asked = (request.headers['if-none-match'] || '').split(',').map((t) => t.trim().replace(/^W\//, ''));
+      if (asked.includes(headers.ETag) || asked.includes('*')) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+      }
+      if (gzip) {
+        body = gzipped;
         headers['Content-Encoding'] = 'gzip';
       }
       headers['Content-Length'] = body.length;

@@ -6,7 +6,10 @@
 //                   gzip (bodies and headers)
 //   menu time       navigation to the first animation frame after the
 //                   menu's first picture was drawn (the picture is on the
-//                   screen by then), the median of several loads
+//                   screen by then), the median of several loads, against
+//                   the same for the one-picture floor page, on loopback
+//                   and on two emulated networks
+//   Lighthouse      its scores, mobile and desktop (lighthouse.mjs)
 //   steps/s         the game's steps per second of display time on a
 //                   simulated display of 60, 120 and 144 Hz (its refreshes
 //                   wander by up to half a millisecond), over 20 s of the
@@ -15,7 +18,7 @@
 import { launchBrowser, startServer, waitForState } from './harness.mjs';
 
 const loads = Number(process.env.VANTREL_BENCH_LOADS || 7);
-const { server, address } = await startServer();
+const { server, address } = await startServer([process.env.VANTREL_FLOOR_DIR].filter(Boolean));
 const browser = await launchBrowser();
 const rows = [];
 const row = (figure, measured, goal, met) => rows.push({ figure, measured, goal, met: met ? 'yes' : 'NO' });
@@ -42,24 +45,40 @@ async function fresh(init, arg) {
   await context.close();
 }
 
-// Time to the menu's first picture.
-{
-  const times = [];
-  const loading = [];
-  for (let i = 0; i < loads; i++) {
-    const { context, page } = await fresh();
-    await page.goto(`${address}index.html`);
-    const state = await waitForState(page, (s) => s.menuShownMs != null);
-    times.push(state.menuShownMs);
-    loading.push(state.firstPictureMs);
-    await context.close();
+// Time to the menu's first picture, against the floor: a page built with
+// the same Emscripten that shows one backdrop-sized picture and nothing
+// else (tests/web/floor), loaded in turns with the game's page, on
+// loopback and on two networks of Chromium's emulation.
+const networks = [
+  ['loopback', null],
+  ['10 Mbit/s, 40 ms round trip', { latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 }],
+  ['1.6 Mbit/s, 150 ms round trip', { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 }],
+];
+const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
+async function timedLoad(network, path, done) {
+  const { context, page } = await fresh();
+  if (network) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, ...network });
   }
-  times.sort((a, b) => a - b);
-  loading.sort((a, b) => a - b);
-  const median = times[times.length >> 1];
-  console.log(`  "Loading..." drawn (ms): ${loading.map((t) => t.toFixed(0)).join(' ')}`);
-  console.log(`  menu on the screen (ms): ${times.map((t) => t.toFixed(0)).join(' ')}`);
-  row('navigation to the menu\'s first picture', `${(median / 1000).toFixed(3)} s (median of ${loads})`, '<= 1.5 s', median <= 1500);
+  await page.goto(`${address}${path}`);
+  await page.waitForFunction(done, null, { timeout: 120000, polling: 10 });
+  const ms = await page.evaluate(done);
+  await context.close();
+  return ms;
+}
+for (const [name, network] of networks) {
+  const game = [], floor = [];
+  for (let i = 0; i < loads; i++) {
+    game.push(await timedLoad(network, 'index.html', () => window.vantrel && window.vantrel.menuShownMs));
+    floor.push(await timedLoad(network, 'floor.html', () => window.floorShownMs));
+  }
+  const g = median(game), f = median(floor);
+  console.log(`  ${name}: the menu on the screen (ms) ${game.map((t) => t.toFixed(0)).join(' ')}; the floor ${floor.map((t) => t.toFixed(0)).join(' ')}`);
+  row(`navigation to the menu's first picture, ${name}`,
+    `${(g / 1000).toFixed(3)} s against the floor's ${(f / 1000).toFixed(3)} s: ${(g / f).toFixed(2)}x (medians of ${loads})`,
+    '<= 1.5x the floor', g <= 1.5 * f);
 }
 
 // A display of `hz` simulated in the page: requestAnimationFrame answered
@@ -133,6 +152,18 @@ for (const hz of [60, 120, 144]) {
   const rate = ((end[1] - start[1]) * 1000) / (end[0] - start[0]);
   console.log(`  headless Chromium's own display, real clock, 10 s of the menu: ${rate.toFixed(2)} steps per second`);
   await context.close();
+}
+
+// Lighthouse, mobile and desktop, on the page as served here.
+const { lighthouse } = await import('./lighthouse.mjs');
+for (const [profile, goals] of [['mobile', [90, 100, 100, 100]], ['desktop', [95, 100, 100, 100]]]) {
+  const scores = await lighthouse(`${address}index.html`, profile);
+  const names = ['performance', 'accessibility', 'best-practices', 'seo'];
+  names.forEach((category, i) => {
+    const score = scores[category];
+    row(`Lighthouse ${profile}: ${category}`, `${score}`, `>= ${goals[i]}`, score >= goals[i]);
+  });
+  if (scores.failing.length) console.log(`  Lighthouse ${profile}, audits below full marks: ${scores.failing.join('; ')}`);
 }
 
 await browser.close();

@@ -31,7 +31,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import {
-  launchBrowser, launchProfile, root, startServer, traceOf, traces, waitForState, watch,
+  fastDisplay, launchBrowser, launchProfile, playScript, root, startServer, traceOf, traces,
+  waitForState, watch,
 } from './harness.mjs';
 
 let server, address, browser, work;
@@ -68,8 +69,8 @@ after(async () => {
 // Software WebGL filling a 1920 x 1080 canvas keeps both cores busy and
 // draws under 20 pictures a second; a page that looks at no pixel gets a
 // canvas of 320 x 180 (a view of 800 x 450 at 0.4 device pixels each, and
-// the bar below it) and the game's sixty pictures a second.
-const smallView = { viewport: { width: 800, height: 478 }, deviceScaleFactor: 0.4 };
+// the controls beside it) and the game's sixty pictures a second.
+const smallView = { viewport: { width: 960, height: 450 }, deviceScaleFactor: 0.4 };
 // Where a click or a tap lands on the small view: its middle.
 const inTheView = [400, 225];
 
@@ -134,7 +135,8 @@ async function probeDifferences(page) {
 describe('the page', () => {
   test('loads with no console error, titled, with its icon and the game\'s menu', async () => {
     const { context, page, seen } = await freshPage({
-      viewport: { width: 1920, height: 1108 }, deviceScaleFactor: 1,
+      // The controls take 160 pixels beside the view.
+      viewport: { width: 2080, height: 1080 }, deviceScaleFactor: 1,
     });
     const response = await page.goto(`${address}index.html`);
     assert.equal(response.status(), 200);
@@ -145,10 +147,10 @@ describe('the page', () => {
     const iconResponse = await page.request.get(new URL(icon, address).href);
     assert.equal(iconResponse.status(), 200);
     assert.equal(iconResponse.headers()['content-type'], 'image/png');
-    // The page's "Loading..." gave way to the game's pictures; the note on
-    // leaving lies outside the view.
+    // The page's "Loading..." gave way to the game's pictures; how to play
+    // lies outside the view.
     assert.equal(await page.locator('#loading').count(), 0);
-    assert.match(await page.textContent('#bar'), /Escape leaves full screen/);
+    assert.match(await page.textContent('#side'), /Sound starts at your first press/);
     assert.deepEqual(await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return [c.width, c.height];
@@ -160,7 +162,7 @@ describe('the page', () => {
 
   test('letterboxes the view at another size and pixel ratio', async () => {
     const { context, page, seen } = await freshPage({
-      viewport: { width: 1000, height: 728 }, deviceScaleFactor: 2,
+      viewport: { width: 1160, height: 700 }, deviceScaleFactor: 2,
     });
     await page.goto(`${address}index.html`);
     await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 10);
@@ -397,65 +399,6 @@ describe('the best scores', () => {
   });
 });
 
-// A display simulated in the page, as fast as the page can take it: each
-// refresh one step later than the last on a clock of its own, so a run
-// takes as many steps as its script says and a recording plays in seconds.
-// A script's keys, when given, are held for the frame about to run. The
-// refreshes come sixteen to a task: the browser's turn between tasks costs
-// more than a picture.
-function fastDisplay() {
-  let queue = [];
-  const display = window.display = { now: 0, keys: null };
-  window.requestAnimationFrame = (callback) => queue.push(callback);
-  window.cancelAnimationFrame = () => {};
-  const refresh = () => {
-    if (display.keys) display.keys();
-    display.now += 1000 / 60;
-    const callbacks = queue;
-    queue = [];
-    for (const callback of callbacks) callback(display.now);
-  };
-  const refreshes = () => {
-    for (let i = 0; i < 16; i++) refresh();
-    setTimeout(refreshes, 0);
-  };
-  setTimeout(refreshes, 0);
-}
-
-// A replay script's keys, played on the page's own keyboard events at the
-// iterations the script gives them (the replay tool's counting), from the
-// menu where the page is now: the script's first keys come at the next
-// iteration.
-async function playScript(page, scriptFile) {
-  const codes = { space: 'Space', return: 'Enter', backspace: 'Backspace', left: 'ArrowLeft',
-    right: 'ArrowRight', up: 'ArrowUp', down: 'ArrowDown' };
-  const segments = readFileSync(scriptFile, 'utf8').split('\n')
-    .map((line) => line.replace(/#.*/, '').trim()).filter((line) => line)
-    .map((line) => {
-      const [count, keys] = line.split(/\s+/);
-      return [Number(count), keys === '-' ? [] : keys.split('+').map((k) => codes[k])];
-    });
-  const origin = await page.evaluate((segments) => {
-    const held = new Set();
-    const send = (type, code) => window.dispatchEvent(new KeyboardEvent(type, { code, key: code }));
-    const origin = window.vantrel.iteration + 1 - (segments[0][1].length ? 0 : segments[0][0]);
-    window.display.keys = () => {
-      let iteration = window.vantrel.iteration + 1 - origin;
-      let want = [];
-      for (const [count, keys] of segments) {
-        if (iteration < count) { want = keys; break; }
-        iteration -= count;
-      }
-      for (const code of [...held]) if (!want.includes(code)) { held.delete(code); send('keyup', code); }
-      for (const code of want) if (!held.has(code)) { held.add(code); send('keydown', code); }
-    };
-    return origin;
-  }, segments);
-  const end = origin + segments.reduce((sum, [count]) => sum + count, 0);
-  await waitForState(page, (s, end) => s.iteration >= end, end);
-  await page.evaluate(() => { window.display.keys = null; });
-}
-
 // The native replay tool's trace of a recording: its status and lines.
 function nativeTrace(file) {
   const run = spawnSync(process.env.VANTREL_REPLAY, [file], { encoding: 'utf8', maxBuffer: 1 << 28 });
@@ -575,7 +518,7 @@ describe('recorded runs', () => {
     assert.deepEqual(end, { name: 'best-run-easy.vrec', how: 'end', disagreedAt: null, score: 3, difficulty: 0 });
     if (keptPictures) assert.equal(pictures, keptPictures);
     assert.equal(state.phase, 'menu');
-    assert.match(await page.textContent('#status'), /Escape leaves full screen/);
+    assert.match(await page.textContent('#status'), /Sound starts at your first press/);
     assert.deepEqual(await storeBytes('/scores/score.save'), before.scores);
     assert.deepEqual(await page.evaluate(() => FS.readdir('/scores')), before.files);
 
@@ -664,7 +607,7 @@ describe('recorded runs', () => {
         assert.deepEqual(Object.fromEntries(Object.keys(watch).map((k) => [k, state.lastWatch[k]])), watch, what);
         const status = await page.textContent('#status');
         if (line) assert.equal(status, line, what);
-        else assert.match(status, /Escape leaves full screen/, what);
+        else assert.match(status, /Sound starts at your first press/, what);
       } else {
         // Refused before anything shows: the line, and the game goes on.
         await page.waitForFunction((old) => document.getElementById('status').textContent !== old, before.status);

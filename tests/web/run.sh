@@ -14,4 +14,4 @@ command -v chromium >/dev/null 2>&1 || {
 "$root/scripts/web.sh" >/dev/null
 cd "$here"
 npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null
-exec node --test browser.test.mjs
+exec node --test --test-concurrency=1 browser.test.mjs phone.test.mjs
