@@ -21,11 +21,10 @@ namespace ranges {
 
 // The largest recording read, in bytes. A step is at least three bytes (its
 // mark, its flags and its check), four on a real clock: 64 MiB is over 70
-// hours of play in one session, a best run a few kilobytes of it. So no
-// recording has more than this many steps, which bounds how far any count
-// of the rules can go from where the start state left it.
+// hours of play in one session (a best run of ten minutes is 150 KB). So no
+// recording has more than 2^24.5 steps, which bounds how far any count of
+// the rules can go from where the start state left it.
 constexpr std::size_t mostRecordingBytes = std::size_t{64} << 20;
-constexpr std::int64_t mostSteps = static_cast<std::int64_t>(mostRecordingBytes / 3);
 
 // The longest string of the state: a score line as the game's reader keeps
 // it (scoreLineKeep); every text the rules make is shorter.
