@@ -454,14 +454,15 @@ int main(int argc, char** argv) {
     rows.push_back({"CPU time, menu + run (s)", fixed(cpuOurs, 2), fixed(cpuSfml, 2),
                     fixed(cpuOurs / cpuSfml, 3), "<= 1.25 x", cpuOurs <= 1.25 * cpuSfml});
 
-    auto frameCostRow = [&](const char* what, const Outcome& ours, const Outcome& floor) {
+    auto frameCostRow = [&](const char* what, const Outcome& ours, const Outcome& floor,
+                            double goal) {
         const double a = cpuPerPictureMs(ours, mark), b = cpuPerPictureMs(floor, mark);
         rows.push_back({std::string("CPU per displayed picture, ") + what + " vs floor (ms)",
-                        fixed(a, 2), fixed(b, 2), fixed(a / b, 3), "<= 1.15 x",
-                        a > 0 && b > 0 && a <= 1.15 * b});
+                        fixed(a, 2), fixed(b, 2), fixed(a / b, 3), "<= " + fixed(goal, 2) + " x",
+                        a > 0 && b > 0 && a <= goal * b});
     };
-    frameCostRow("main menu", menuOurs, menuFloor);
-    frameCostRow("run", runOurs, runFloor);
+    frameCostRow("main menu", menuOurs, menuFloor, 1.10);
+    frameCostRow("run", runOurs, runFloor, 1.15);
 
     const Intervals runA = intervalsIn(runOurs, "run"), runB = intervalsIn(runSfml, "run");
     const double worstLate = worstLateUs(runOurs, "run") / 1000.0;

@@ -74,6 +74,14 @@ struct Desktop {
     std::vector<PicturePart> overlayParts;
     bool groundOpaque{false};  // the ground's picture is opaque all over
 
+    // The last picture drawn, and its pixels once it has been drawn twice
+    // in a row (see pictures.cpp): what it was drawn from, as bytes.
+    struct KeptPicture {
+        std::string drawnFrom;
+        bool held = false;  // `pixels` hold that picture
+        sf::Texture pixels;
+    } kept;
+
     // The music and the effects, made once the pictures are in; none when
     // there is no audio output.
     std::unique_ptr<DesktopAudio> audio;
@@ -101,6 +109,9 @@ void startAudio(Desktop& desktop);
 
 // Draws a step's picture into the window's back buffer (not shown yet).
 void drawFrame(Desktop& desktop, const Frame& frame);
+// Whatever changes a texture the pictures are drawn from calls this, so
+// that the next picture is drawn whole (the loads and the warm-up do).
+void forgetKeptPicture(Desktop& desktop);
 // The parts of a picture, as drawFrame draws them, for whoever needs to
 // draw something between them: the backdrop (leaving out the rows the
 // field's `ground` covers, when it may), the field's sprites (ground first)

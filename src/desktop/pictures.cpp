@@ -385,6 +385,7 @@ AssetFacts loadAssets(Desktop& desktop) {
     facts.of(PictureId::ground) = loadPicture(desktop, PictureId::ground);
     desktop.textures[static_cast<int>(PictureId::ground)].setSmooth(false);
     facts.of(PictureId::hammer) = loadPicture(desktop, PictureId::hammer);
+    forgetKeptPicture(desktop);  // drawn with the textures as they were
     return facts;
 }
 
@@ -423,6 +424,7 @@ void warmUp(Desktop& desktop, const GameState& game) {
     glFinish();
     desktop.window.clear(sf::Color(0, 0, 0, 255));
     desktop.window.draw(screenText(desktop, game.loadingText), sf::RenderStates::Default);
+    forgetKeptPicture(desktop);
 }
 
 sf::Sprite screenSprite(const Desktop& desktop, const Sprite& sprite) {
@@ -437,7 +439,78 @@ void drawField(Desktop& desktop, const Sprite* sprites, int count) {
     drawFieldSprites(desktop, sprites, count);
 }
 
-void drawFrame(Desktop& desktop, const Frame& frame) {
+namespace {
+
+// ---------------------------------------------------------------- pictures kept
+// On the menus most pictures are the one before them again: the craft's
+// tick and the keys change them a few times a second. The software
+// renderer's cost is the pixels it fills, the texts' blended glyphs and
+// outlines most of all, so a picture drawn twice in a row is copied into a
+// texture, and while the pictures stay the same it is shown from there as
+// one opaque quad, pixel for pixel what drawing it again would give. A run
+// changes every picture, so it never pays for a copy.
+
+template <class T>
+void put(std::string& bytes, const T& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void putSprite(std::string& bytes, const Sprite& s) {
+    put(bytes, s.picture);
+    put(bytes, s.position.x), put(bytes, s.position.y);
+    put(bytes, s.origin.x), put(bytes, s.origin.y);
+    put(bytes, s.scale.x), put(bytes, s.scale.y);
+    put(bytes, s.rotation);
+    put(bytes, s.rect.left), put(bytes, s.rect.top), put(bytes, s.rect.width),
+        put(bytes, s.rect.height);
+}
+
+// Everything the picture is drawn from: the window's size, and each draw
+// in order with what it shows; a text as the screen's text stands once
+// brought up to date, so every property that reaches its pixels is in.
+std::string drawnFrom(Desktop& desktop, const Frame& frame) {
+    std::string bytes;
+    put(bytes, desktop.window.getSize().x), put(bytes, desktop.window.getSize().y);
+    for (const Drawn& drawn : frame.draws) {
+        bytes += drawn.name;
+        bytes += '\0';
+        if (drawn.text) {
+            const sf::Text& t = screenText(desktop, *drawn.text);
+            const std::basic_string<sf::Uint32> string = t.getString().toUtf32();
+            put(bytes, string.size());
+            bytes.append(reinterpret_cast<const char*>(string.data()),
+                         string.size() * sizeof(sf::Uint32));
+            put(bytes, t.getCharacterSize()), put(bytes, t.getStyle());
+            put(bytes, t.getFillColor().toInteger()), put(bytes, t.getOutlineColor().toInteger());
+            put(bytes, t.getOutlineThickness());
+            put(bytes, t.getPosition().x), put(bytes, t.getPosition().y);
+            continue;
+        }
+        put(bytes, drawn.spriteCount);
+        for (int i = 0; i < drawn.spriteCount; ++i)
+            putSprite(bytes, frame.sprites[drawn.firstSprite + i]);
+    }
+    return bytes;
+}
+
+// Copies the window's back buffer, just drawn, into the kept texture.
+bool keepPicture(Desktop& desktop) {
+    sf::Texture& pixels = desktop.kept.pixels;
+    const sf::Vector2u size = desktop.window.getSize();
+    if (pixels.getSize() != size && !pixels.create(size.x, size.y)) return false;
+    pixels.update(desktop.window);
+    return true;
+}
+
+void showKeptPicture(Desktop& desktop) {
+    const sf::Vector2u size = desktop.window.getSize();
+    desktop.window.setView(sf::View(
+        sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
+    desktop.window.draw(sf::Sprite(desktop.kept.pixels), sf::RenderStates(sf::BlendNone));
+    desktop.window.setView(desktop.gameView);
+}
+
+void drawWhole(Desktop& desktop, const Frame& frame) {
     if (frame.clear) desktop.window.clear(sf::Color(0, 0, 0, 255));
     // The backdrop leaves out what the field's ground covers, so it needs
     // the ground of this same picture.
@@ -446,7 +519,13 @@ void drawFrame(Desktop& desktop, const Frame& frame) {
         if (std::strcmp(drawn.name, "field") == 0) ground = &frame.sprites[drawn.firstSprite];
     for (const Drawn& drawn : frame.draws) {
         if (drawn.text) {
-            desktop.window.draw(screenText(desktop, *drawn.text), sf::RenderStates::Default);
+            // A text of no opacity, outline and all, leaves every pixel as it
+            // was ("PLAY!" on the main menu), yet its glyphs would be blended
+            // all the same.
+            const sf::Text& text = screenText(desktop, *drawn.text);
+            const bool seen = text.getFillColor().a != 0 ||
+                              (text.getOutlineThickness() != 0 && text.getOutlineColor().a != 0);
+            if (seen) desktop.window.draw(text, sf::RenderStates::Default);
             continue;
         }
         const Sprite& first = frame.sprites[drawn.firstSprite];
@@ -458,5 +537,34 @@ void drawFrame(Desktop& desktop, const Frame& frame) {
             drawFieldSprites(desktop, &first, drawn.spriteCount);
         else
             drawSprite(desktop, first);
+    }
+}
+
+}  // namespace
+
+void forgetKeptPicture(Desktop& desktop) {
+    desktop.kept.drawnFrom.clear();
+    desktop.kept.held = false;
+}
+
+void drawFrame(Desktop& desktop, const Frame& frame) {
+    Desktop::KeptPicture& kept = desktop.kept;
+    // A picture drawn over what the screen holds is not its draws' alone.
+    if (!frame.clear) {
+        forgetKeptPicture(desktop);
+        drawWhole(desktop, frame);
+        return;
+    }
+    std::string from = drawnFrom(desktop, frame);
+    if (from == kept.drawnFrom && kept.held) {
+        showKeptPicture(desktop);
+        return;
+    }
+    drawWhole(desktop, frame);
+    if (from == kept.drawnFrom) {
+        kept.held = keepPicture(desktop);
+    } else {
+        kept.drawnFrom = std::move(from);
+        kept.held = false;
     }
 }
