@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "desktop.hpp"
@@ -331,12 +332,12 @@ TEST(WarmUp, LeavesTheLoadingScreenOnScreenAndOutOfEveryDrawList) {
         << "start-up's last display shows the loading screen still";
 }
 
-// A picture drawn twice in a row is shown from then on from its copy, while
-// the pictures stay the same: the copy must give the very pixels drawing it
-// again would, and the first picture that differs must be drawn anew. On
-// the main menu the craft's tick changes the picture every few; the
-// settings key then changes the screen.
-TEST(KeptPicture, GivesThePixelsOfThePictureDrawnAgainAndNeverOutlivesIt) {
+// A picture drawn twice in a row is kept, and shown from its copy whenever
+// it comes again: the copy must give the very pixels drawing it would, and
+// a picture that differs must never be shown from another's copy. The main
+// menu alternates between two pictures (the craft's tick, "PLAY!" blinking);
+// the settings key then changes the screen.
+TEST(KeptPicture, GivesThePixelsOfThePictureDrawnAgainAndNeverAnothers) {
     std::vector<long long> shots;
     for (long long n = 2; n <= 48; ++n) shots.push_back(n);
     ReplayOptions options;
@@ -344,33 +345,31 @@ TEST(KeptPicture, GivesThePixelsOfThePictureDrawnAgainAndNeverOutlivesIt) {
     options.screen = smallScreen;
     const Replay r = runReplay("30 -\n1 return\n20 -\n", options);
     ASSERT_EQ(r.status, 0) << r.errors;
-    // The same picture again: the same state but for the clock.
-    const auto same = [&](long long a, long long b) {
-        json x = r.pictures[a], y = r.pictures[b];
-        for (const char* clock : {"picture", "time", "iteration"}) x.erase(clock), y.erase(clock);
-        return x == y;
-    };
-    int fromCopies = 0, changes = 0;
-    long long first = shots.front();  // the first picture of a run of the same ones
-    sf::Image drawn, shown;
-    ASSERT_TRUE(drawn.loadFromFile(r.shot(first).string()));
-    for (long long n = first + 1; n <= shots.back(); ++n) {
+    // Each state's first picture, which is drawn whole: the same state but
+    // for the clock must look the same ever after.
+    std::map<std::string, sf::Image> firstOf;
+    int again = 0, newScreens = 0;
+    sf::Image previous;
+    for (long long n : shots) {
         SCOPED_TRACE("picture " + std::to_string(n));
+        sf::Image shown;
         ASSERT_TRUE(shown.loadFromFile(r.shot(n).string()));
-        if (same(first, n)) {
-            EXPECT_EQ(difference(drawn, shown, r.dir), "");
-            fromCopies += n >= first + 2;
-            continue;
+        json state = r.pictures[n];
+        for (const char* clock : {"picture", "time", "iteration"}) state.erase(clock);
+        const auto [first, isNew] = firstOf.try_emplace(state.dump(), shown);
+        if (!isNew) {
+            EXPECT_EQ(difference(first->second, shown, r.dir), "");
+            ++again;
+        } else if (n > shots.front() && r.pictures[n]["phase"] != r.pictures[n - 1]["phase"]) {
+            EXPECT_NE(difference(previous, shown, r.dir), "")
+                << "a new screen, yet the old picture";
+            ++newScreens;
         }
-        if (r.pictures[n]["phase"] != r.pictures[first]["phase"]) {
-            EXPECT_NE(difference(drawn, shown, r.dir), "") << "a new screen, yet the old picture";
-            ++changes;
-        }
-        first = n;
-        drawn = shown;
+        previous = shown;
     }
-    EXPECT_GT(fromCopies, 10) << "pictures shown from a copy";
-    EXPECT_EQ(changes, 1) << "the menu, then the settings";
+    EXPECT_GE(firstOf.size(), 3u) << "two menu pictures and the settings";
+    EXPECT_GT(again, 30) << "pictures that came again";
+    EXPECT_EQ(newScreens, 1) << "the menu, then the settings";
 }
 
 }  // namespace

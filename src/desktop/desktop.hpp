@@ -74,12 +74,17 @@ struct Desktop {
     std::vector<PicturePart> overlayParts;
     bool groundOpaque{false};  // the ground's picture is opaque all over
 
-    // The last picture drawn, and its pixels once it has been drawn twice
-    // in a row (see pictures.cpp): what it was drawn from, as bytes.
+    // What the last picture was drawn from, as bytes, and the pixels of the
+    // two pictures last drawn twice in a row (see pictures.cpp).
     struct KeptPicture {
-        std::string drawnFrom;
-        bool held = false;  // `pixels` hold that picture
+        std::string drawnFrom;  // empty: none, or `pixels` no longer right
         sf::Texture pixels;
+        unsigned long long usedAt = 0;
+    };
+    struct KeptPictures {
+        std::string lastDrawn;
+        KeptPicture pictures[2];
+        unsigned long long now = 0;
     } kept;
 
     // The music and the effects, made once the pictures are in; none when

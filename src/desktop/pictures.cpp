@@ -442,13 +442,14 @@ void drawField(Desktop& desktop, const Sprite* sprites, int count) {
 namespace {
 
 // ---------------------------------------------------------------- pictures kept
-// On the menus most pictures are the one before them again: the craft's
-// tick and the keys change them a few times a second. The software
-// renderer's cost is the pixels it fills, the texts' blended glyphs and
-// outlines most of all, so a picture drawn twice in a row is copied into a
-// texture, and while the pictures stay the same it is shown from there as
-// one opaque quad, pixel for pixel what drawing it again would give. A run
-// changes every picture, so it never pays for a copy.
+// On the menus most pictures are the one before them again, and the main
+// menu's alternate between two (the craft's two frames, "PLAY!" shown and
+// hidden) ten times a second. The software renderer's cost is the pixels
+// it fills, the texts' blended glyphs and outlines most of all, so a
+// picture drawn twice in a row is copied into a texture, and whenever it
+// comes again it is shown from there as one opaque quad, pixel for pixel
+// what drawing it again would give. Two are kept, the one used longest ago
+// making way. A run changes every picture, so it never pays for a copy.
 
 template <class T>
 void put(std::string& bytes, const T& value) {
@@ -493,20 +494,27 @@ std::string drawnFrom(Desktop& desktop, const Frame& frame) {
     return bytes;
 }
 
-// Copies the window's back buffer, just drawn, into the kept texture.
-bool keepPicture(Desktop& desktop) {
-    sf::Texture& pixels = desktop.kept.pixels;
+// Copies the window's back buffer, just drawn from `from`, into the kept
+// picture used longest ago.
+void keepPicture(Desktop& desktop, std::string from) {
+    Desktop::KeptPictures& kept = desktop.kept;
+    Desktop::KeptPicture* oldest = &kept.pictures[0];
+    for (Desktop::KeptPicture& picture : kept.pictures)
+        if (picture.usedAt < oldest->usedAt) oldest = &picture;
+    oldest->drawnFrom.clear();
     const sf::Vector2u size = desktop.window.getSize();
-    if (pixels.getSize() != size && !pixels.create(size.x, size.y)) return false;
-    pixels.update(desktop.window);
-    return true;
+    if (oldest->pixels.getSize() != size && !oldest->pixels.create(size.x, size.y)) return;
+    oldest->pixels.update(desktop.window);
+    oldest->drawnFrom = std::move(from);
+    oldest->usedAt = ++kept.now;
 }
 
-void showKeptPicture(Desktop& desktop) {
+void showKeptPicture(Desktop& desktop, Desktop::KeptPicture& picture) {
+    picture.usedAt = ++desktop.kept.now;
     const sf::Vector2u size = desktop.window.getSize();
     desktop.window.setView(sf::View(
         sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
-    desktop.window.draw(sf::Sprite(desktop.kept.pixels), sf::RenderStates(sf::BlendNone));
+    desktop.window.draw(sf::Sprite(picture.pixels), sf::RenderStates(sf::BlendNone));
     desktop.window.setView(desktop.gameView);
 }
 
@@ -543,12 +551,12 @@ void drawWhole(Desktop& desktop, const Frame& frame) {
 }  // namespace
 
 void forgetKeptPicture(Desktop& desktop) {
-    desktop.kept.drawnFrom.clear();
-    desktop.kept.held = false;
+    desktop.kept.lastDrawn.clear();
+    for (Desktop::KeptPicture& picture : desktop.kept.pictures) picture.drawnFrom.clear();
 }
 
 void drawFrame(Desktop& desktop, const Frame& frame) {
-    Desktop::KeptPicture& kept = desktop.kept;
+    Desktop::KeptPictures& kept = desktop.kept;
     // A picture drawn over what the screen holds is not its draws' alone.
     if (!frame.clear) {
         forgetKeptPicture(desktop);
@@ -556,15 +564,15 @@ void drawFrame(Desktop& desktop, const Frame& frame) {
         return;
     }
     std::string from = drawnFrom(desktop, frame);
-    if (from == kept.drawnFrom && kept.held) {
-        showKeptPicture(desktop);
-        return;
-    }
+    for (Desktop::KeptPicture& picture : kept.pictures)
+        if (!picture.drawnFrom.empty() && picture.drawnFrom == from) {
+            showKeptPicture(desktop, picture);
+            kept.lastDrawn = std::move(from);
+            return;
+        }
     drawWhole(desktop, frame);
-    if (from == kept.drawnFrom) {
-        kept.held = keepPicture(desktop);
-    } else {
-        kept.drawnFrom = std::move(from);
-        kept.held = false;
-    }
+    if (from == kept.lastDrawn)
+        keepPicture(desktop, std::move(from));
+    else
+        kept.lastDrawn = std::move(from);
 }
