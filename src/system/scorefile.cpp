@@ -109,18 +109,20 @@ ScoreFileRead ScoreStore::read() {
 bool underScoreFileLock(const std::string& path, const std::function<void()>& locked) {
     // The lock is on the file itself, and a rewrite puts a new file in its
     // place: a game that waited for the lock on the old one looks again, so
-    // every game always locks the file the name stands for.
-    OpenFile file;
-    std::optional<FileLock> lock;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        file = openPlainForUpdate(path);
+    // every game always locks the file the name stands for. It looks again
+    // for as long as it takes, never going on unlocked: under a busy rival
+    // the waiter finds a replaced file every time (the holder always
+    // replaces it), and a rewrite made without the lock lowers a best the
+    // rival has just stored. Each failed look means a rival's rewrite is
+    // done, so the wait lasts no longer than the rivals' stores.
+    for (;;) {
+        const OpenFile file = openPlainForUpdate(path);
         if (!file) return false;
-        lock.emplace(file);
-        if (identityOf(file).inode == identityOf(path).inode) break;
-        lock.reset();
+        const FileLock lock(file);
+        if (identityOf(file).inode != identityOf(path).inode) continue;
+        locked();
+        return true;
     }
-    locked();
-    return true;
 }
 
 void ScoreStore::store(const std::string (&lines)[3]) {
