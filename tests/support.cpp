@@ -122,6 +122,19 @@ Replay runReplay(const std::string& script, const ReplayOptions& options) {
     std::string line;
     while (std::getline(trace, line)) replay.pictures.push_back(json::parse(line));
     replay.errors = readFile(replay.dir / "errors.txt");
+    // LeakSanitizer's own tracer now and then dies at the exit of a program
+    // that has threads of the graphics driver and of OpenAL still winding
+    // down ("Tracer caught signal 11", then its "fatal error"): the run was
+    // whole and no leak was looked for. That run, and only that, is made
+    // again in a fresh folder; a leak report or any other failure stands.
+    const bool tracerDied =
+        replay.errors.find("Tracer caught signal") != std::string::npos &&
+        replay.errors.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+    if (tracerDied && !options.tracerRetried) {
+        ReplayOptions again = options;
+        again.tracerRetried = true;
+        return runReplay(script, again);
+    }
     return replay;
 }
 

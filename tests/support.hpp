@@ -27,6 +27,8 @@ struct ReplayOptions {
     // window's run costs its pixels in the software renderer, and most runs
     // look at the trace, not at the pictures.
     std::string screen = {};
+    // Set on the one run made again after LeakSanitizer's tracer died.
+    bool tracerRetried = false;
 };
 
 // The small screen for runs in a window that look at no picture, or at one
