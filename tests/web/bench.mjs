@@ -157,8 +157,15 @@ for (const hz of [60, 120, 144]) {
 // Lighthouse, mobile and desktop, on the page as served here.
 const { lighthouse } = await import('./lighthouse.mjs');
 for (const [profile, goals] of [['mobile', [90, 100, 100, 100]], ['desktop', [95, 100, 100, 100]]]) {
-  const scores = await lighthouse(`${address}index.html`, profile);
   const names = ['performance', 'accessibility', 'best-practices', 'seo'];
+  let scores;
+  try {
+    scores = await lighthouse(`${address}index.html`, profile);
+  } catch (error) {
+    console.log(`  ${error.message}`);
+    row(`Lighthouse ${profile}`, 'not measured: Lighthouse failed (above)', names.map((n, i) => `${n} >= ${goals[i]}`).join(', '), false);
+    continue;
+  }
   names.forEach((category, i) => {
     const score = scores[category];
     row(`Lighthouse ${profile}: ${category}`, `${score}`, `>= ${goals[i]}`, score >= goals[i]);

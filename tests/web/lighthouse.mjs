@@ -20,9 +20,12 @@ export async function lighthouse(url, profile) {
     if (profile === 'desktop') args.push('--preset=desktop');
     const run = spawnSync(process.execPath, args, {
       encoding: 'utf8', env: { ...process.env, CHROME_PATH: process.env.VANTREL_CHROMIUM || '/usr/bin/chromium' },
-      timeout: 300000,
+      timeout: 180000,
     });
-    if (run.status !== 0) throw new Error(`lighthouse ${profile}: ${run.stderr || run.error}`);
+    if (run.status !== 0) {
+      const said = (run.stderr || '').split('\n').filter((line) => /error/i.test(line)).slice(-3).join('; ');
+      throw new Error(`lighthouse ${profile}: ${said || run.error || `status ${run.status}`}`);
+    }
     const report = JSON.parse(readFileSync(out, 'utf8'));
     const scores = { failing: [] };
     for (const [name, category] of Object.entries(report.categories)) {
