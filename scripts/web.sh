@@ -26,7 +26,7 @@ scripts/setup.sh web
 # Debian's Emscripten looks for its JavaScript modules (acorn) there; a Node
 # that is not Debian's does not.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-emcmake scripts/configure.sh build-emscripten -S src/web -DCMAKE_BUILD_TYPE=Release \
+emcmake scripts/configure.sh build-emscripten -S src/web -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DVANTREL_WEB_OUT="$root/build-web" >/dev/null
 cmake --build build-emscripten -j"$(nproc)" >&2
 
