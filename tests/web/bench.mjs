@@ -9,7 +9,8 @@
 //                   screen by then), the median of several loads, against
 //                   the same for the one-picture floor page, on loopback
 //                   and on two emulated networks
-//   Lighthouse      its scores, mobile and desktop (lighthouse.mjs)
+//   Lighthouse      its scores, mobile and desktop (lighthouse.mjs), the
+//                   median of several runs
 //   steps/s         the game's steps per second of display time on a
 //                   simulated display of 60, 120 and 144 Hz (its refreshes
 //                   wander by up to half a millisecond), over 20 s of the
@@ -154,23 +155,35 @@ for (const hz of [60, 120, 144]) {
   await context.close();
 }
 
-// Lighthouse, mobile and desktop, on the page as served here.
+// Lighthouse, mobile and desktop, on the page as served here: its scores
+// move from run to run (the more so on a loaded machine), so each profile
+// is run several times (VANTREL_LIGHTHOUSE_RUNS, 3 by default) and the
+// median run, by performance, is the figure; every run's are printed.
 const { lighthouse } = await import('./lighthouse.mjs');
+const lighthouseRuns = Number(process.env.VANTREL_LIGHTHOUSE_RUNS || 3);
 for (const [profile, goals] of [['mobile', [90, 100, 100, 100]], ['desktop', [95, 100, 100, 100]]]) {
   const names = ['performance', 'accessibility', 'best-practices', 'seo'];
-  let scores;
-  try {
-    scores = await lighthouse(`${address}index.html`, profile);
-  } catch (error) {
-    console.log(`  ${error.message}`);
+  const runs = [];
+  for (let i = 0; i < lighthouseRuns; ++i) {
+    try {
+      runs.push(await lighthouse(`${address}index.html`, profile));
+    } catch (error) {
+      console.log(`  ${error.message}`);
+    }
+  }
+  if (!runs.length) {
     row(`Lighthouse ${profile}`, 'not measured: Lighthouse failed (above)', names.map((n, i) => `${n} >= ${goals[i]}`).join(', '), false);
     continue;
   }
+  for (const run of runs)
+    console.log(`  Lighthouse ${profile}: ${names.map((n) => `${n} ${run[n]}`).join(', ')}; below full marks: ${run.failing.join('; ') || 'none'}`);
+  const scores = [...runs].sort((a, b) => a.performance - b.performance)[Math.floor((runs.length - 1) / 2)];
   names.forEach((category, i) => {
     const score = scores[category];
-    row(`Lighthouse ${profile}: ${category}`, `${score}`, `>= ${goals[i]}`, score >= goals[i]);
+    const seen = runs.map((run) => run[category]);
+    const spread = Math.min(...seen) === Math.max(...seen) ? '' : ` (${Math.min(...seen)} to ${Math.max(...seen)})`;
+    row(`Lighthouse ${profile}: ${category}`, `${score}${spread}`, `>= ${goals[i]}`, score >= goals[i]);
   });
-  if (scores.failing.length) console.log(`  Lighthouse ${profile}, audits below full marks: ${scores.failing.join('; ')}`);
 }
 
 await browser.close();
