@@ -6,7 +6,8 @@
 # that Python expression over the trace line `p` holds), which is saved as
 # docs/screenshot-NAME.png at 1280 x 720. The name "web" is the page itself:
 # the browser build (scripts/web.sh) in Debian's Chromium at 1280 x 748, its
-# bar under the view, the main menu with "PLAY!" lit, as docs/screenshot-web.png.
+# controls and words beside the view, the main menu with "PLAY!" lit, as
+# docs/screenshot-web.png.
 #
 #   scripts/screenshots.sh            all of docs/shots/*.txt, and web
 #   scripts/screenshots.sh NAME...    only those
@@ -74,17 +75,31 @@ try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 748 }, deviceScaleFactor: 1 });
   await page.goto(`${address}index.html`);
   await waitForState(page, (s) => s.phase === "menu" && s.pictures > 10);
+  // Where the picture of the game lies on the page: the canvas, with the
+  // 1920 x 1080 picture letterboxed in it.
+  const view = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  const { writeFileSync } = await import("node:fs");
+  writeFileSync(`${process.argv[2]}/view.json`, JSON.stringify(view));
   for (let i = 0; i < 16; i++) await page.screenshot({ path: `${process.argv[2]}/web-${i}.png` });
 } finally {
   await browser.close();
   server.close();
 }' "$root/tests/web/harness.mjs" "$work"
   "$python" -c '
-import sys
+import json, sys
 from PIL import Image
+view = json.load(open(f"{sys.argv[1]}/view.json"))
+scale = min(view["width"] / 1920, view["height"] / 1080)
+left = view["x"] + (view["width"] - 1920 * scale) / 2
+top = view["y"] + (view["height"] - 1080 * scale) / 2
+# The stem of the "P" of "PLAY!", at (838, 799) in the picture of the game.
+probe = (round(left + 838.5 * scale), round(top + 799.5 * scale))
 for i in range(16):
     shot = Image.open(f"{sys.argv[1]}/web-{i}.png").convert("RGB")
-    r, g, b = shot.getpixel((559, 533))     # the stem of the "P" of "PLAY!"
+    r, g, b = shot.getpixel(probe)
     if r > 200 and g < 60 and b < 60:
         shot.save(sys.argv[2], optimize=True)
         break
