@@ -29,11 +29,15 @@ EM_JS(char*, scriptParameter, (), {
 int main() {
     // Lives as long as the page.
     auto* page = new Page();
+    char* script = scriptParameter();
+    // The game as played has the browser decode its pictures, off this
+    // thread, while the rest of the page is made.
+    if (!script) startBrowserDecodes(*page);
     page->screen.open("#canvas");
     // The loading screen's text needs its font before anything else.
     page->screen.loadFont(assetPath(page->dataDir, assetFile(AssetRole::font)));
     page->store.mount();
-    if (char* script = scriptParameter()) {
+    if (script) {
         const std::string name = script;
         std::free(script);
         startTrace(*page, name);

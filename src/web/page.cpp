@@ -12,13 +12,15 @@ namespace {
 EM_JS(void, showState,
       (const char* mode, const char* phase, double pictures, double iteration, const char* best0,
        const char* best1, const char* best2, int settled, int musicPlaying, double musicGain,
-       double sfxGain),
+       double sfxGain, int drawnOn),
       {
           var state = window.vantrel || (window.vantrel = {});
-          if (!state.mode) {
+          if (drawnOn && !state.drawnOn) {
               // The game's own first picture replaces the page's "Loading...".
+              state.drawnOn = true;
               var loading = document.getElementById('loading');
               if (loading) loading.remove();
+              Module.canvas.classList.remove('undrawn');
           }
           if (state.firstPictureMs == null) state.firstPictureMs = performance.now();
           state.mode = UTF8ToString(mode);
@@ -109,5 +111,5 @@ void publishState(const Page& page, const char* mode, const GameState& game, lon
               static_cast<double>(game.iteration), game.bestScoreLines[0].c_str(),
               game.bestScoreLines[1].c_str(), game.bestScoreLines[2].c_str(),
               page.store.settled() ? 1 : 0, page.speakers.musicPlaying() ? 1 : 0,
-              page.speakers.musicGain(), page.speakers.sfxGain());
+              page.speakers.musicGain(), page.speakers.sfxGain(), page.screen.drawnOn() ? 1 : 0);
 }

@@ -57,7 +57,13 @@ public:
     ControlReading controls() override { return page_.input.controls(); }
     std::int64_t nowUs() override { return nowUs_; }
     void warmUp(const GameState& game) override { page_.screen.warmUp(game); }
-    void draw(const Frame& frame) override { page_.screen.draw(frame); }
+    // The page's own "Loading..." (in the game's font, with its progress)
+    // stands in for the rules' until the game's pictures are in: drawing
+    // the same words under it would cost the browser a picture to put on
+    // the screen before the menu's.
+    void draw(const Frame& frame) override {
+        if (!frame.loadAssets) page_.screen.draw(frame);
+    }
     void play(const Frame& frame) override { page_.speakers.play(frame); }
     void show(const GameState& game, const Frame&) override {
         publishState(page_, mode_, game, ++pictures_);

@@ -48,17 +48,18 @@ public:
     bool refresh(double timeMs) {
         if (startMs_ < 0) startMs_ = timeMs;
         // A page resized or turned full screen: the canvas is new and empty.
-        if (page_.screen.fitCanvas())
-            page_.screen.draw(watchingBegun_ ? watching_->frame() : frame_);
+        if (page_.screen.fitCanvas()) device_.draw(watchingBegun_ ? watching_->frame() : frame_);
         page_.speakers.feed();
+        // Decoded by the browser since the page started, the pictures go
+        // into their textures as soon as they are in, whether or not the
+        // rules have asked for them yet.
+        if (!pictures_ && browserDecodesDone()) pictures_ = takeBrowserPictures(page_);
         if (loadPending_ || device_.loadAsked()) {
-            // Decoded by the browser since the page started; the kept runs
-            // are offered once the stored scores are in.
-            loadPending_ = !page_.store.ready() || !browserDecodesDone();
+            // The kept runs are offered once the stored scores are in.
+            loadPending_ = !page_.store.ready() || !pictures_;
             if (loadPending_) return true;
-            samples_.loaded(takeBrowserPictures(page_));
+            samples_.loaded(*pictures_);
             offerKeptRuns();
-            return true;
         }
         // A recording waits for the game's pictures, which it shows too.
         if (watching_ && !watchingBegun_ && game_.iteration >= 1) beginWatching();
@@ -70,13 +71,13 @@ public:
                 endWatching();
             }
         }
-        // Once the menu is up, a little more each refresh: the speakers first
-        // (the page's audio waits for the first press anyway), then the
-        // glyphs of the strings the texts take later.
+        // Once the menu is up, a little more each refresh: the speakers once
+        // the music has come (the page's audio waits for the first press
+        // anyway), else the glyphs of a string the texts show or take later.
         if (game_.iteration >= 1) {
-            if (!page_.speakers.opened()) {
-                if (musicSettled()) page_.speakers.open(page_.dataDir);
-            } else
+            if (!page_.speakers.opened() && musicSettled())
+                page_.speakers.open(page_.dataDir);
+            else
                 page_.screen.warmUpLater();
         }
         return running(game_);
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<Watching> watching_;
     bool watchingBegun_ = false;
     bool loadPending_ = false;
+    std::optional<AssetFacts> pictures_;
     double startMs_ = -1.0;
 };
 
@@ -259,7 +261,6 @@ EMSCRIPTEN_KEEPALIVE void vantrel_refuse_drop(PlayGame* game, const char* name, 
 
 void startPlay(Page& page) {
     // Lives as long as the page: the browser keeps calling it.
-    startBrowserDecodes(page);
     auto* game = new PlayGame(page);
     listenForRecordings(game, static_cast<double>(ranges::mostRecordingBytes));
     emscripten_request_animation_frame_loop(onAnimationFrame, game);

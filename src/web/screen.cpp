@@ -122,6 +122,9 @@ bool Screen::open(const char* selector) {
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.preserveDrawingBuffer = EM_TRUE;
+    // WebGL 1 as it comes: the drawing needs no extension, and asking the
+    // browser for every one it has is most of what making the context costs.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
@@ -174,9 +177,11 @@ bool Screen::open(const char* selector) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     atlas_.width = atlas_.height = atlasSize;
 
+    // A canvas not yet drawn on shows black (it is opaque), and any drawing
+    // costs the browser a picture to put on the screen: the first is the
+    // game's own.
     fitCanvas();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     return true;
 }
 
@@ -322,10 +327,14 @@ void Screen::warmUpString(unsigned size, bool bold, int outline, const std::stri
 }
 
 void Screen::warmUp(const GameState& game) {
+    // Nothing now: the menu's first picture renders its own glyphs as it
+    // draws them, and waiting for the rest would only put it off. The
+    // texts as they stand go first (the last pushed is the first taken),
+    // then the strings they take later.
     for (const auto& [text, string] : everyTextString(game))
         later_.push_back({text->size, text->bold, outlinePixels(*text), string});
     for (const auto& [name, text] : namedTexts(game))
-        warmUpString(text->size, text->bold, outlinePixels(*text), text->string);
+        later_.push_back({text->size, text->bold, outlinePixels(*text), text->string});
 }
 
 bool Screen::warmUpLater() {
@@ -433,6 +442,8 @@ void Screen::drawGlyphs(const Text& text, Color c, int outline) {
 
 void Screen::draw(const Frame& frame) {
     if (!context_) return;
+    // Start-up's second picture draws nothing: the screen keeps what it has.
+    if (frame.clear || !frame.draws.empty()) drawnOn_ = true;
     if (frame.clear) glClear(GL_COLOR_BUFFER_BIT);
     // The view, letterboxed: as large as the canvas allows, in its middle.
     const double scale = std::min(canvasWidth_ / 1920.0, canvasHeight_ / 1080.0);

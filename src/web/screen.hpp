@@ -27,17 +27,19 @@ public:
     // into its texture; its size, 0 x 0 when the file could not be decoded.
     PictureSize setPictureFromBrowser(PictureId picture);
     // Start-up, while "Loading..." shows: the glyphs of every text as it
-    // stands, so the menu's first frame waits for none.
+    // stands and of the strings the texts take later (the settings' values,
+    // the other difficulties, the digits), for warmUpLater to render.
     void warmUp(const GameState& game);
-    // The glyphs of the strings the texts take later (the settings' values,
-    // the other difficulties, the digits), one string at a time in the
-    // refreshes that run no step; true while some are left.
+    // Those glyphs, one string at a time, once the menu is up; true while
+    // some are left.
     bool warmUpLater();
 
     // Sizes the canvas's drawing buffer to its place on the page (device
     // pixels); true when that changed, and so emptied the canvas.
     bool fitCanvas();
     void draw(const Frame& frame);
+    // Whether anything has been drawn on the canvas yet.
+    bool drawnOn() const { return drawnOn_; }
 
 private:
     struct Vertex {
@@ -84,6 +86,7 @@ private:
         std::string string;
     };
     std::vector<LaterString> later_;
+    bool drawnOn_ = false;
 
     const Texture* batchTexture_ = nullptr;
     std::vector<Vertex> batch_;

@@ -16,9 +16,14 @@
 //                   wander by up to half a millisecond), over 20 s of the
 //                   menu; the most pictures one refresh ever showed; the
 //                   pictures in the first refresh after a 3 s stall
+//
+// VANTREL_BENCH_PARTS picks some of them (a list of size, menu, steps and
+// lighthouse; all by default), for timing one change quickly.
 import { launchBrowser, startServer, waitForState } from './harness.mjs';
 
 const loads = Number(process.env.VANTREL_BENCH_LOADS || 7);
+const parts = (process.env.VANTREL_BENCH_PARTS || 'size,menu,steps,lighthouse').split(',');
+const wanted = (part) => parts.includes(part);
 const { server, address } = await startServer([process.env.VANTREL_FLOOR_DIR].filter(Boolean));
 const browser = await launchBrowser();
 const rows = [];
@@ -31,7 +36,7 @@ async function fresh(init, arg) {
 }
 
 // Transfer size.
-{
+if (wanted('size')) {
   const { context, page } = await fresh();
   const sizes = [];
   page.on('requestfinished', async (request) => {
@@ -69,7 +74,7 @@ async function timedLoad(network, path, done) {
   await context.close();
   return ms;
 }
-for (const [name, network] of networks) {
+for (const [name, network] of wanted('menu') ? networks : []) {
   const game = [], floor = [];
   for (let i = 0; i < loads; i++) {
     game.push(await timedLoad(network, 'index.html', () => window.vantrel && window.vantrel.menuShownMs));
@@ -120,7 +125,7 @@ function simulatedDisplay(hz) {
   setTimeout(refresh, 0);
 }
 
-for (const hz of [60, 120, 144]) {
+for (const hz of wanted('steps') ? [60, 120, 144] : []) {
   const { context, page } = await fresh(simulatedDisplay, hz);
   await page.goto(`${address}index.html`);
   await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 60);
@@ -143,7 +148,7 @@ for (const hz of [60, 120, 144]) {
 }
 
 // The headless browser's own display, on the real clock, for reference.
-{
+if (wanted('steps')) {
   const { context, page } = await fresh();
   await page.goto(`${address}index.html`);
   await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 60);
@@ -161,7 +166,8 @@ for (const hz of [60, 120, 144]) {
 // median run, by performance, is the figure; every run's are printed.
 const { lighthouse } = await import('./lighthouse.mjs');
 const lighthouseRuns = Number(process.env.VANTREL_LIGHTHOUSE_RUNS || 3);
-for (const [profile, goals] of [['mobile', [90, 100, 100, 100]], ['desktop', [95, 100, 100, 100]]]) {
+const profiles = [['mobile', [90, 100, 100, 100]], ['desktop', [95, 100, 100, 100]]];
+for (const [profile, goals] of wanted('lighthouse') ? profiles : []) {
   const names = ['performance', 'accessibility', 'best-practices', 'seo'];
   const runs = [];
   for (let i = 0; i < lighthouseRuns; ++i) {
