@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "asset_table.hpp"
 #include "files.hpp"
 #include "loop.hpp"
 #include "page.hpp"
@@ -22,16 +23,25 @@
 
 namespace {
 
-// The music is fetched only once the menu is up (shell.html): true once it
-// is in the data folder, or could not be had (the game then plays without).
+// The sounds, the files `names` ('/' between them), are fetched only once
+// the menu is up (shell.html): true once they are in the data folder, or
+// could not be had (the game then plays without them).
 // The body is JavaScript, which the formatter would mangle.
 // clang-format off
-EM_JS(int, musicSettled, (), {
-    if (!Module.vantrelFetchMusic) return 1;
-    Module.vantrelFetchMusic();
-    return Module.vantrelMusic.settled ? 1 : 0;
+EM_JS(int, soundsFetched, (const char* names), {
+    if (!Module.vantrelFetchSounds) return 1;
+    return Module.vantrelFetchSounds(UTF8ToString(names)) ? 1 : 0;
 });
 // clang-format on
+
+// The music's file and the effects', from the game's table of them.
+std::string soundFiles() {
+    std::string names;
+    for (const AssetFile& file : assetFiles)
+        if (file.role == AssetRole::music || file.role == AssetRole::effect)
+            names += (names.empty() ? "" : "/") + std::string(file.name);
+    return names;
+}
 
 class PlayGame final {
 public:
@@ -75,7 +85,7 @@ public:
         // the music has come (the page's audio waits for the first press
         // anyway), else the glyphs of a string the texts show or take later.
         if (game_.iteration >= 1) {
-            if (!page_.speakers.opened() && musicSettled())
+            if (!page_.speakers.opened() && soundsFetched(sounds_.c_str()))
                 page_.speakers.open(page_.dataDir);
             else
                 page_.screen.warmUpLater();
@@ -166,6 +176,7 @@ private:
     bool watchingBegun_ = false;
     bool loadPending_ = false;
     std::optional<AssetFacts> pictures_;
+    const std::string sounds_ = soundFiles();
     double startMs_ = -1.0;
 };
 

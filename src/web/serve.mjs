@@ -1,8 +1,10 @@
 // A static server for the page's folder, on the loopback address only:
 // what `scripts/web.sh --serve` runs, and what the browser tests and the
-// benchmark serve the page with. Files go out gzipped to a browser that
-// accepts it, as any static host would send them, with the types browsers
-// need (WebAssembly compiles while it downloads only as application/wasm).
+// benchmark serve the page with. Files go out compressed with Brotli to a
+// browser that accepts it and with gzip to one that accepts only that, as a
+// static host would send them (Brotli's are a sixth smaller for the game's
+// code), with the types browsers need (WebAssembly compiles while it
+// downloads only as application/wasm).
 // Each answer carries a validator (an ETag made from the file's bytes): a
 // browser keeps what it was sent and asks again with it, and a file that
 // has not changed costs a "304 Not Modified" and no bytes. The page's files
@@ -14,7 +16,7 @@ import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { createHash } from 'node:crypto';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { pathToFileURL } from 'node:url';
 
 const types = {
@@ -30,10 +32,27 @@ const types = {
   '.ttf': 'font/ttf',
   '.ogg': 'audio/ogg',
 };
-// Already compressed: gzip would only cost time.
+// Already compressed: another compression would only cost time.
 const packed = new Set(['.png', '.ogg']);
 
-// Each file's validator and gzipped bytes, made once, as a static host
+// The encodings made of each file, the one a browser likes best first.
+const encodings = [
+  ['br', 'br', (body) => brotliCompressSync(body, {
+    params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: body.length },
+  })],
+  ['gzip', 'gz', (body) => gzipSync(body, { level: 9 })],
+];
+
+// Whether an Accept-Encoding header takes `name` (listed, its q not 0).
+function accepts(header, name) {
+  return header.split(',').some((part) => {
+    const [token, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    return token.trim() === name && (!q || Number(q.slice(2)) > 0);
+  });
+}
+
+// Each file's validator and compressed bytes, made once, as a static host
 // keeps them, until the file changes.
 const made = new Map();
 async function prepared(file, body) {
@@ -43,7 +62,7 @@ async function prepared(file, body) {
   const fresh = {
     changed, size: body.length,
     tag: `"${createHash('sha256').update(body).digest('base64url').slice(0, 27)}"`,
-    gzipped: packed.has(extname(file)) ? null : gzipSync(body, { level: 9 }),
+    compressed: new Map(packed.has(extname(file)) ? [] : encodings.map(([name, , make]) => [name, make(body)])),
   };
   made.set(file, fresh);
   return fresh;
@@ -75,24 +94,27 @@ export function serve(folder, port = 0, more = []) {
       const found = await find(roots, path);
       const file = found.file;
       let body = found.body;
-      const { tag, gzipped } = await prepared(file, body);
+      const { tag, compressed } = await prepared(file, body);
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
         'Vary': 'Accept-Encoding',
       };
-      const gzip = gzipped && /\bgzip\b/.test(request.headers['accept-encoding'] || '');
-      // One tag per encoding: the two are different bytes.
-      headers.ETag = gzip ? `${tag.slice(0, -1)}-gz"` : tag;
+      const accepted = request.headers['accept-encoding'] || '';
+      const encoding = compressed.size
+        ? encodings.find(([name]) => accepts(accepted, name))
+        : undefined;
+      // One tag per encoding: each is different bytes.
+      headers.ETag = encoding ? `${tag.slice(0, -1)}-${encoding[1]}"` : tag;
       const asked = (request.headers['if-none-match'] || '').split(',').map((t) => t.trim().replace(/^W\//, ''));
       if (asked.includes(headers.ETag) || asked.includes('*')) {
         response.writeHead(304, headers);
         response.end();
         return;
       }
-      if (gzip) {
-        body = gzipped;
-        headers['Content-Encoding'] = 'gzip';
+      if (encoding) {
+        body = compressed.get(encoding[0]);
+        headers['Content-Encoding'] = encoding[0];
       }
       headers['Content-Length'] = body.length;
       response.writeHead(200, headers);

@@ -2,8 +2,8 @@
 // goals; nothing here is a test. Each load is a fresh browser context, so
 // nothing comes from a cache.
 //
-//   transfer size   every response of a load of the page, as served with
-//                   gzip (bodies and headers)
+//   transfer size   every response of a load of the page, as served
+//                   (compressed as src/web/serve.mjs does; bodies and headers)
 //   menu time       navigation to the first animation frame after the
 //                   menu's first picture was drawn (the picture is on the
 //                   screen by then), the median of several loads, against
@@ -47,7 +47,7 @@ if (wanted('size')) {
   await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 30);
   const total = sizes.reduce((sum, [, n]) => sum + n, 0);
   for (const [path, n] of sizes) console.log(`  ${path.padEnd(16)} ${(n / 1024).toFixed(1).padStart(8)} KiB`);
-  row('transfer size with gzip', `${(total / 1e6).toFixed(3)} MB (${total} bytes)`, '<= 2.5 MB', total <= 2.5e6);
+  row('transfer size as served', `${(total / 1e6).toFixed(3)} MB (${total} bytes)`, '<= 2.5 MB', total <= 2.5e6);
   await context.close();
 }
 
