@@ -48,9 +48,8 @@ struct Stored {
 
 Stored storedIn(const std::string& content) {
     Stored s;
-    std::istringstream in(content);
     ScoreFileRead read;
-    readScoreLines(in, read, scoreLineKeep);
+    readScoreLines(content, read, scoreLineKeep);
     // A line the read does not reach keeps what it held, as in the game.
     for (int d = 0; d < 3; ++d)
         if (read.lines[d]) s.lines[d] = *read.lines[d];
@@ -343,8 +342,7 @@ TEST(ScoreFileRuns, ANewBestIsInTheFileFromTheDeathsFirstPicture) {
     InScratchDir scratch;
     writeFile("data/score.save", "0\n0\n0\n");
     replay::Script script;
-    std::istringstream in(run.script);
-    ASSERT_FALSE(replay::parseScript(in, script));
+    ASSERT_FALSE(replay::parseScript(run.script, script));
     WatchingTheDeath backend(script);
     auto game = std::make_unique<GameState>();
     backend.run(*game);

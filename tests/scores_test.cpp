@@ -7,6 +7,8 @@
 #include <climits>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "files.hpp"
 #include "game.hpp"
@@ -39,6 +41,65 @@ TEST(ScoreParsing, ReadsALineAsTheStreamReadsAnInt) {
         EXPECT_EQ(parseBestScore(c.line, c.previous), c.value) << "\"" << c.line << "\"";
 }
 
+// The rule the score file had while the game read it with the streams, on
+// the desktop's library: a stored file must read as it always has.
+std::int32_t streamRule(const std::string& line, std::int32_t previous) {
+    std::int32_t value = previous;
+    std::istringstream in(line);
+    in >> value;
+    return value;
+}
+
+TEST(ScoreParsing, ReadsEveryLineAsTheStreamsDid) {
+    std::vector<std::string> lines = {
+        "\v\f\r\n\t 8",
+        "\xa0"
+        "5",
+        std::string("\0"
+                    "5",
+                    2),
+        std::string("5\0"
+                    "9",
+                    3),
+        "12 34",
+        "0x1f",
+        "12abc",
+        "1e5",
+        "1.5",
+        "1,000",
+        "--5",
+        "+-5",
+        "- 5",
+        "+ 5",
+        "-0",
+        "2147483647",
+        "2147483648",
+        "-2147483648",
+        "-2147483649",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775809",
+        "99999999999999999999999",
+        std::string(120, '0') + "42",
+        "-" + std::string(127, '9'),
+        std::string(60, ' ') + "+7x",
+    };
+    // Every line of up to three of these bytes, the odd ones included.
+    const std::string bytes = "07+- \tax\r\xff";
+    std::vector<std::string> shorter = {""};
+    for (int length = 1; length <= 3; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& start : shorter)
+            for (const char c : bytes) longer.push_back(start + c);
+        lines.insert(lines.end(), longer.begin(), longer.end());
+        shorter = std::move(longer);
+    }
+    for (const std::string& line : lines)
+        for (const std::int32_t previous : {9, INT_MIN})
+            EXPECT_EQ(parseBestScore(line, previous), streamRule(line, previous))
+                << "\"" << line << "\" after " << previous;
+}
+
 TEST(ScoreParsing, ALineReadsWithoutOneTrailingCarriageReturn) {
     // A file saved with CR LF line ends reads as LF, the last line too when
     // the file ends without a line end; a line with two keeps one.
@@ -50,11 +111,71 @@ TEST(ScoreParsing, ALineReadsWithoutOneTrailingCarriageReturn) {
         {"12\r\r", "12\r"}, {"\r\n", ""},   {"1\r2\n", "1\r2"},
     };
     for (const auto& c : cases) {
-        std::istringstream in(c.content);
         ScoreFileRead read;
-        readScoreLines(in, read, scoreLineKeep);
+        readScoreLines(c.content, read, scoreLineKeep);
         ASSERT_TRUE(read.lines[0].has_value()) << c.content;
         EXPECT_EQ(*read.lines[0], c.first) << "from \"" << c.content << "\"";
+    }
+}
+
+// The score file's lines as the game read them from a stream, getline's
+// ends of the stream and all, kept to compare the byte reader with.
+ScoreFileRead streamLines(const std::string& content, std::size_t keep) {
+    std::istringstream in(content);
+    ScoreFileRead read;
+    for (auto& line : read.lines) {
+        if (!in.good()) continue;
+        std::string text;
+        bool any = false, cut = false;
+        for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+            any = true;
+            if (c == '\n') break;
+            if (text.size() < keep)
+                text += static_cast<char>(c);
+            else
+                cut = true;
+        }
+        if (in.eof()) in.clear(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+        if (any && !cut && !text.empty() && text.back() == '\r') text.pop_back();
+        line = text;
+    }
+    return read;
+}
+
+TEST(ScoreParsing, ReadsTheLinesAsTheStreamsDidInPiecesOfAnySize) {
+    // Every file of up to seven of these bytes, with lines kept to three
+    // bytes, so the cut lines, the CR at the cut and the ends all come.
+    constexpr std::size_t keep = 3;
+    std::vector<std::string> contents = {""}, shorter = {""};
+    for (int length = 1; length <= 7; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& start : shorter)
+            for (const char c : {'1', '\r', '\n'}) longer.push_back(start + c);
+        contents.insert(contents.end(), longer.begin(), longer.end());
+        shorter = std::move(longer);
+    }
+    for (const std::string& content : contents) {
+        const ScoreFileRead expected = streamLines(content, keep);
+        // Whole, a byte at a time, and in two pieces split anywhere.
+        std::vector<std::vector<std::string_view>> splits = {{content}, {}};
+        for (std::size_t i = 0; i < content.size(); ++i)
+            splits[1].push_back(std::string_view(content).substr(i, 1));
+        for (std::size_t at = 1; at < content.size(); ++at)
+            splits.push_back(
+                {std::string_view(content).substr(0, at), std::string_view(content).substr(at)});
+        for (const auto& pieces : splits) {
+            ScoreFileRead read;
+            read.lines[2] = "stale";
+            ScoreLineReader reader(read, keep);
+            for (const std::string_view piece : pieces)
+                if (!reader.take(piece)) break;
+            reader.finish();
+            EXPECT_TRUE(read.taken);
+            for (int d = 0; d < 3; ++d)
+                EXPECT_EQ(read.lines[d], expected.lines[d])
+                    << "line " << d << " of \"" << content << "\" in " << pieces.size()
+                    << " pieces";
+        }
     }
 }
 

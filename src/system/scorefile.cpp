@@ -4,9 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
-#include <istream>
-#include <sstream>
-#include <streambuf>
 
 #include "scores.hpp"
 
@@ -42,31 +39,17 @@ void createScoreFileIfMissing(OpenFile& scoreFileProbe, const std::string& path)
 
 namespace {
 
-// An open file as a stream, read a piece at a time.
-class FileBuffer : public std::streambuf {
-public:
-    explicit FileBuffer(const OpenFile& file) : file_(file) {}
-
-protected:
-    int_type underflow() override {
-        const std::size_t n = readSome(file_, piece_, sizeof piece_);
-        if (n == 0) return traits_type::eof();
-        setg(piece_, piece_, piece_ + n);
-        return traits_type::to_int_type(piece_[0]);
-    }
-
-private:
-    const OpenFile& file_;
-    char piece_[4096];
-};
-
 ScoreFileRead readLines(const OpenFile& file) {
     ScoreFileRead read;
     read.taken = true;
     if (!file) return read;
-    FileBuffer buffer(file);
-    std::istream in(&buffer);
-    readScoreLines(in, read, scoreLineKeep);
+    // A piece at a time: only three lines are wanted, and a line of any
+    // length is read past without being held.
+    ScoreLineReader reader(read, scoreLineKeep);
+    char piece[4096];
+    for (std::size_t n; (n = readSome(file, piece, sizeof piece)) != 0;)
+        if (!reader.take({piece, n})) break;
+    reader.finish();
     return read;
 }
 

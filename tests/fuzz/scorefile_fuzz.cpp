@@ -2,7 +2,10 @@
 // content. Reading must never crash, and whatever the game then does with
 // the file (a rewrite with no new best, or a new best on one difficulty)
 // must read back with every other difficulty's line and number as they were
-// and the new best's number exactly the run's score.
+// and the new best's number exactly the run's score. The reader fed the
+// bytes in two pieces must read what it reads of them whole, and every line
+// must read as the number the streams read from it, the rule the file
+// format had while the game read it with them.
 //
 // Built and run by scripts/fuzz.sh (clang's libFuzzer with ASan and UBSan).
 #include <climits>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "scorefile.hpp"
 #include "scores.hpp"
@@ -26,9 +30,8 @@ struct Read {
 // the read does not reach keeping its start value.
 Read readAsAFreshGame(const std::string& content) {
     Read r;
-    std::istringstream in(content);
     ScoreFileRead read;
-    readScoreLines(in, read, scoreLineKeep);
+    readScoreLines(content, read, scoreLineKeep);
     for (int d = 0; d < 3; ++d)
         if (read.lines[d]) r.lines[d] = *read.lines[d];
     for (int d = 0; d < 3; ++d) r.numbers[d] = parseBestScore(r.lines[d], r.numbers[d]);
@@ -41,10 +44,37 @@ Read readAsAFreshGame(const std::string& content) {
     std::abort();
 }
 
+std::int32_t streamRule(const std::string& line, std::int32_t previous) {
+    std::int32_t value = previous;
+    std::istringstream in(line);
+    in >> value;
+    return value;
+}
+
+// The bytes split where their first byte says, as reads of a file split them.
+void checkPiecesAndStreams(const std::string& content) {
+    ScoreFileRead whole, pieces;
+    readScoreLines(content, whole, scoreLineKeep);
+    const std::size_t split =
+        content.empty() ? 0 : static_cast<unsigned char>(content[0]) * 17 % (content.size() + 1);
+    ScoreLineReader reader(pieces, scoreLineKeep);
+    if (reader.take(std::string_view(content).substr(0, split)))
+        reader.take(std::string_view(content).substr(split));
+    reader.finish();
+    for (int d = 0; d < 3; ++d) {
+        if (whole.lines[d] != pieces.lines[d]) fail("a line read in pieces differs", d, content);
+        if (!whole.lines[d]) continue;
+        for (const std::int32_t previous : {0, INT_MIN})
+            if (parseBestScore(*whole.lines[d], previous) != streamRule(*whole.lines[d], previous))
+                fail("a line reads unlike the streams", d, content);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);
+    checkPiecesAndStreams(content);
     const Read before = readAsAFreshGame(content);
 
     // -1: a rewrite that sets no new best (a best set earlier, on another
