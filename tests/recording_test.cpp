@@ -66,8 +66,7 @@ struct Played {
 // recording it; the trace goes to a string.
 Played playAndRecord(const std::string& scriptText) {
     replay::Script script;
-    std::istringstream in(scriptText);
-    EXPECT_FALSE(replay::parseScript(in, script));
+    EXPECT_FALSE(replay::parseScript(scriptText, script));
     Played played;
     played.trace = traced([&](std::FILE* trace) {
         replay::Settings settings;
@@ -274,8 +273,7 @@ TEST(BestRuns, AreKeptOnlyWithANewBestAndWatchingOneShowsTheRun) {
         writeFile("data/score.save", better ? "0\n1\n0\n" : "0\n50\n0\n");
         fs::remove(medium);
         replay::Script script;
-        std::istringstream in(run.script + "30 -\n");
-        ASSERT_FALSE(replay::parseScript(in, script));
+        ASSERT_FALSE(replay::parseScript(run.script + "30 -\n", script));
         replay::Settings settings;
         settings.script = &script;
         replay::ReplayBackend backend(settings);
@@ -335,8 +333,7 @@ private:
 // data/, keeping best runs as the game does.
 void playKeeping(const std::string& scriptText, const std::function<void()>& meanwhile = {}) {
     replay::Script script;
-    std::istringstream in(scriptText);
-    ASSERT_FALSE(replay::parseScript(in, script));
+    ASSERT_FALSE(replay::parseScript(scriptText, script));
     replay::Settings settings;
     settings.script = &script;
     replay::ReplayBackend backend(settings);

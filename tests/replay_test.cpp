@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "script.hpp"
 #include "support.hpp"
@@ -46,14 +49,88 @@ TEST(ReplayScript, NamesTheLineAndTheFaultOfAMalformedLine) {
         {"99999999999 -\n", 1, "too large"},
     };
     for (const Case& c : cases) {
-        std::istringstream in(c.text);
         replay::Script script;
-        const auto error = replay::parseScript(in, script);
+        const auto error = replay::parseScript(c.text, script);
         ASSERT_TRUE(error) << c.text;
         EXPECT_EQ(error->line, c.line) << c.text;
         EXPECT_NE(error->message.find(c.message), std::string::npos)
             << c.text << " gave: " << error->message;
     }
+}
+
+// What the streams made of a script's lines when the game read scripts with
+// them (getline, then `>>` for each field): for each line, its number and
+// its outcome, the fields' count and their order as the game checked them.
+// The counts and keys themselves are read by the parser on a line of the
+// two fields alone.
+std::optional<replay::ScriptError> streamOutcome(const std::string& text, replay::Script& script) {
+    script = replay::Script{};
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream fields(line);
+        std::string count, keys, extra;
+        fields >> count >> keys;
+        if (keys.empty()) return replay::ScriptError{number, "expected \"COUNT KEYS\""};
+        if (fields >> extra)
+            return replay::ScriptError{number, "unexpected \"" + extra + "\" after the keys"};
+        // A count that starts with '#' would make the line of two fields a
+        // comment; it is no whole number.
+        if (count[0] == '#')
+            return replay::ScriptError{number, "count \"" + count + "\" is not a whole number"};
+        replay::Script one;
+        if (auto error = replay::parseScript(count + " " + keys, one))
+            return replay::ScriptError{number, error->message};
+        replay::Segment segment = one.segments.at(0);
+        segment.firstIteration = script.iterations;
+        script.segments.push_back(segment);
+        script.iterations += segment.count;
+    }
+    return std::nullopt;
+}
+
+TEST(ReplayScript, SplitsLinesAndFieldsAsTheStreamsDid) {
+    // Every script of up to four of these pieces: every white space of the C
+    // locale, line ends, comments, and bytes that are no white space there.
+    const std::vector<std::string> pieces = {
+        "1",  "x",  "space", "+",  "-", " ",    "\t",
+        "\v", "\f", "\r",    "\n", "#", "\xa0", std::string(1, '\0')};
+    std::vector<std::string> texts = {""}, shorter = {""};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& start : shorter)
+            for (const std::string& piece : pieces) longer.push_back(start + piece);
+        texts.insert(texts.end(), longer.begin(), longer.end());
+        shorter = std::move(longer);
+    }
+    // And lines of many fields, blank and commented lines before an error.
+    texts.push_back("2 up\n\n  # a note\n\t3 left+up \r\n1 - -\n");
+    texts.push_back("1 down\n\v\n");
+    int accepted = 0;
+    for (const std::string& text : texts) {
+        replay::Script expected, script;
+        const auto expectedError = streamOutcome(text, expected);
+        const auto error = replay::parseScript(text, script);
+        ASSERT_EQ(error.has_value(), expectedError.has_value()) << "\"" << text << "\"";
+        if (error) {
+            EXPECT_EQ(error->line, expectedError->line) << "\"" << text << "\"";
+            EXPECT_EQ(error->message, expectedError->message) << "\"" << text << "\"";
+            continue;
+        }
+        ++accepted;
+        EXPECT_EQ(script.iterations, expected.iterations) << "\"" << text << "\"";
+        ASSERT_EQ(script.segments.size(), expected.segments.size()) << "\"" << text << "\"";
+        for (std::size_t i = 0; i < script.segments.size(); ++i) {
+            EXPECT_EQ(script.segments[i].firstIteration, expected.segments[i].firstIteration);
+            EXPECT_EQ(script.segments[i].count, expected.segments[i].count);
+            EXPECT_EQ(script.segments[i].keys, expected.segments[i].keys);
+        }
+    }
+    // The table must hold scripts that play, not only ones that fail.
+    EXPECT_GT(accepted, 100);
 }
 
 TEST(ReplayTool, StopsBeforeAnythingRunsOnAMalformedScript) {

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game.hpp"
@@ -42,6 +43,9 @@ struct ScriptError {
 std::string keysText(std::uint16_t keys);
 
 // Parses a whole script; on the first malformed line returns its error.
+std::optional<ScriptError> parseScript(std::string_view text, Script& script);
+// The same for all that is left in a stream (standard input, a file the
+// desktop's tools opened); the page never reads a stream.
 std::optional<ScriptError> parseScript(std::istream& in, Script& script);
 
 // A script's keys as a device gives them to the sample: taken with the

@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "headless.hpp"
@@ -81,8 +80,7 @@ public:
 
     // The script's text has come.
     void begin(const std::string& text) {
-        std::istringstream in(text);
-        if (auto error = replay::parseScript(in, script_)) {
+        if (auto error = replay::parseScript(text, script_)) {
             fail(name_ + ": line " + std::to_string(error->line) + ": " + error->message);
             return;
         }

@@ -26,7 +26,6 @@
 #include <iostream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "display.hpp"
@@ -119,8 +118,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::istringstream file(bytes ? *bytes : std::string());
-            if (auto error = replay::parseScript(bytes ? file : std::cin, script)) {
+            if (auto error = bytes ? replay::parseScript(*bytes, script)
+                                   : replay::parseScript(std::cin, script)) {
                 std::cerr << "vantrel-replay: " << scriptPath << ": line " << error->line << ": "
                           << error->message << "\n";
                 return 2;

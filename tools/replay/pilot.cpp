@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 
 #include "replay_backend.hpp"
 #include "script.hpp"
@@ -89,8 +88,7 @@ private:
 PilotRun flyThroughGaps(const std::string& prefixText, int targetScore, long long maxIterations,
                         bool dieAfter) {
     replay::Script prefix;
-    std::istringstream in(prefixText);
-    replay::parseScript(in, prefix);
+    replay::parseScript(prefixText, prefix);
 
     Pilot pilot(prefix, targetScore, maxIterations, dieAfter);
     // A fresh state starts the gap sequence where a fresh process does.
