@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <sstream>
+#include <string>
 
 #include "builder.hpp"
 #include "game.hpp"
@@ -155,9 +155,7 @@ void drawText(const GameState& game, const Text& text, FrameBuilder& out) {
 
 void refreshScoreText(GameState& game) {
     game.scoreText.string = game.scoreString;
-    std::ostringstream text;
-    text << game.score;
-    game.scoreString = text.str();
+    game.scoreString = std::to_string(game.score);
 }
 
 void mainMenuStep(GameState& game, const Keys& keys, std::int64_t nowUs) {
