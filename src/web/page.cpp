@@ -1,6 +1,7 @@
 // What the page gives the game. See page.hpp.
 #include "page.hpp"
 
+#include <GLES2/gl2.h>
 #include <emscripten.h>
 
 #include "headless.hpp"
@@ -97,6 +98,9 @@ AssetFacts takeBrowserPictures(Page& page) {
         const PictureId picture = static_cast<PictureId>(p);
         facts.of(picture) = page.screen.setPictureFromBrowser(picture);
     }
+    // The uploads go to the browser's drawing now, to be done by the
+    // menu's first picture rather than in it.
+    glFlush();
     return facts;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "assets.hpp"
+#include "coverage.hpp"
 #include "screens.hpp"
 
 namespace {
@@ -64,28 +65,6 @@ GLuint compile(GLenum kind, const char* source) {
 
 stbtt_fontinfo* fontOf(std::vector<unsigned char>& info) {
     return reinterpret_cast<stbtt_fontinfo*>(info.data());
-}
-
-// The glyph's coverage grown by `radius` pixels all round: as FreeType's
-// emboldening grows the outline SFML draws a bold text with, and as its
-// stroker draws a text's outline round the glyph.
-std::vector<unsigned char> grown(const std::vector<unsigned char>& in, int width, int height,
-                                 float radius, int pad) {
-    const int w = width + 2 * pad, h = height + 2 * pad;
-    std::vector<unsigned char> out(static_cast<std::size_t>(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned char best = 0;
-            for (int dy = -pad; dy <= pad; ++dy)
-                for (int dx = -pad; dx <= pad; ++dx) {
-                    if (static_cast<float>(dx * dx + dy * dy) > radius * radius) continue;
-                    const int sx = x - pad + dx, sy = y - pad + dy;
-                    if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-                    best = std::max(best, in[static_cast<std::size_t>(sy) * width + sx]);
-                }
-            out[static_cast<std::size_t>(y) * w + x] = best;
-        }
-    return out;
 }
 
 // The picture the page's decoder made (page.cpp) into the texture, as it

@@ -1,8 +1,10 @@
 // The web build's own plain C++, tested natively: the float text the trace
 // needs from the browser's C++ library, against this machine's
-// std::to_chars, and the step clock that paces the page.
+// std::to_chars; the step clock that paces the page; the growing of a
+// glyph's coverage for bold texts and outlines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "coverage.hpp"
 #include "float_chars.hpp"
 #include "step_clock.hpp"
 
@@ -195,6 +198,51 @@ TEST(StepClock, AHeldPictureDelaysTheNextStepByTheHold) {
     EXPECT_GE(t, 1000.0 + 1000.0 / 60.0 - 1000.0 / 240.0);
     EXPECT_LT(t, 1000.0 + 1000.0 / 60.0 + 1000.0 / 120.0);
     EXPECT_GT(waited, 110);
+}
+
+// What growing means, one look per offset per pixel: the oracle.
+std::vector<unsigned char> grownByEveryOffset(const std::vector<unsigned char>& in, int width,
+                                              int height, float radius, int pad) {
+    const int w = width + 2 * pad, h = height + 2 * pad;
+    std::vector<unsigned char> out(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int dy = -pad; dy <= pad; ++dy)
+                for (int dx = -pad; dx <= pad; ++dx) {
+                    if (static_cast<float>(dx * dx + dy * dy) > radius * radius) continue;
+                    const int sx = x - pad + dx, sy = y - pad + dy;
+                    if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+                    unsigned char& o = out[static_cast<std::size_t>(y) * w + x];
+                    o = std::max(o, in[static_cast<std::size_t>(sy) * width + sx]);
+                }
+    return out;
+}
+
+// Every radius the game grows by: a bold text's (a 48th of its size, the
+// pad rounded up) at the sizes it draws, and outlines of 1 to 4 pixels;
+// and a radius short of its pad, where the corners of the square are out.
+TEST(GrownCoverage, IsTheBrightestWithinTheRadiusForEveryGrowthTheGameUses) {
+    struct Growth {
+        float radius;
+        int pad;
+    };
+    std::vector<Growth> growths = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {2.5f, 4}, {0.4f, 2}};
+    for (unsigned size : {20u, 30u, 40u, 50u, 60u, 70u, 100u, 120u})
+        growths.push_back({size / 48.0f, static_cast<int>(std::ceil(size / 48.0f))});
+    std::mt19937 random(7);
+    const std::pair<int, int> shapes[] = {{1, 1}, {1, 9}, {9, 1}, {5, 7}, {23, 31}};
+    for (const Growth& g : growths)
+        for (const auto& [width, height] : shapes) {
+            std::vector<unsigned char> in(static_cast<std::size_t>(width) * height);
+            // Mostly empty, as a glyph's box is, with runs of full and partial cover.
+            for (auto& c : in) {
+                const unsigned r = random() % 4;
+                c = r == 0 ? 255 : r == 1 ? static_cast<unsigned char>(random()) : 0;
+            }
+            EXPECT_EQ(grown(in, width, height, g.radius, g.pad),
+                      grownByEveryOffset(in, width, height, g.radius, g.pad))
+                << "radius " << g.radius << ", pad " << g.pad << ", " << width << " x " << height;
+        }
 }
 
 }  // namespace
