@@ -65,7 +65,7 @@ EM_JS(void, decodeInBrowser, (const char* folder, const char* names), {
             finish(null);
             return;
         }
-        createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+        createImageBitmap(new Blob([bytes], {type: 'image/webp'}),
                           {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
             .then(finish, function() { finish(null); });
     });
@@ -78,18 +78,46 @@ EM_JS(int, browserDecodeState, (), {
     if (!decoded || !decoded.usable) return -1;
     return decoded.pending == 0 ? 1 : 0;
 });
+
+EM_JS(int, fetchedIntoDataFolder, (const char* names), {
+    if (!Module.vantrelFetch) return 1;
+    return Module.vantrelFetch(UTF8ToString(names)) ? 1 : 0;
+});
 // clang-format on
+
+// The pictures' files, '/' between them: the PNGs, or the page's own copies
+// that the browser decodes, the same pixels in lossless WebP under the
+// PNG's name with .webp for .png (src/web/CMakeLists.txt makes them so).
+std::string pictureFiles(bool browsers) {
+    std::string names;
+    for (int p = 1; p < pictureCount; ++p) {
+        std::string name = pictureFile(static_cast<PictureId>(p));
+        const std::size_t png = name.rfind(".png");
+        if (browsers && png != std::string::npos && png + 4 == name.size())
+            name = name.substr(0, png) + ".webp";
+        names += (names.empty() ? "" : "/") + name;
+    }
+    return names;
+}
 
 }  // namespace
 
 void startBrowserDecodes(const Page& page) {
-    std::string names;
-    for (int p = 1; p < pictureCount; ++p)
-        names += std::string(p > 1 ? "/" : "") + pictureFile(static_cast<PictureId>(p));
-    decodeInBrowser(page.dataDir.c_str(), names.c_str());
+    decodeInBrowser(page.dataDir.c_str(), pictureFiles(true).c_str());
 }
 
-bool browserDecodesDone() { return browserDecodeState() != 0; }
+bool browserDecodesDone() {
+    const int state = browserDecodeState();
+    // A browser with no decoder of its own takes the PNGs, as the desktop does.
+    return state > 0 || (state < 0 && picturePngsFetched());
+}
+
+bool fetchedIntoData(const std::string& names) { return fetchedIntoDataFolder(names.c_str()) != 0; }
+
+bool picturePngsFetched() {
+    static const std::string names = pictureFiles(false);
+    return fetchedIntoData(names);
+}
 
 AssetFacts takeBrowserPictures(Page& page) {
     if (browserDecodeState() < 0) return loadPictures(page);

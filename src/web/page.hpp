@@ -30,12 +30,22 @@ AssetFacts loadPictures(Page& page);
 
 // The game as played decodes its pictures with the browser's own decoder
 // instead, off the page's thread and from the moment the page starts, so
-// the loading has little left to do. Started once; done when every picture
-// is decoded or has failed, and at once where the browser has no such
-// decoder (then the pictures are taken as loadPictures takes them).
+// the loading has little left to do; from the page's own copies of them,
+// the same pixels in a third of the bytes. Started once; done when every
+// picture is decoded or has failed, or, where the browser has no such
+// decoder, once the PNGs have come (then the pictures are taken as
+// loadPictures takes them).
 void startBrowserDecodes(const Page& page);
 bool browserDecodesDone();
 AssetFacts takeBrowserPictures(Page& page);
+
+// Files of the page's folder (their names, '/' between them) put in the
+// data folder, where they are not packed in the page's data: asked for at
+// the first call; true once every one has come or failed (one that failed
+// is missing there, as on a desktop without it).
+bool fetchedIntoData(const std::string& names);
+// The pictures' PNGs so, for loadPictures.
+bool picturePngsFetched();
 
 // window.vantrel after each picture: the mode ("play", "trace" or
 // "watch"), the phase, the pictures shown so far, the frame loop's

@@ -23,18 +23,8 @@
 
 namespace {
 
-// The sounds, the files `names` ('/' between them), are fetched only once
-// the menu is up (shell.html): true once they are in the data folder, or
-// could not be had (the game then plays without them).
-// The body is JavaScript, which the formatter would mangle.
-// clang-format off
-EM_JS(int, soundsFetched, (const char* names), {
-    if (!Module.vantrelFetchSounds) return 1;
-    return Module.vantrelFetchSounds(UTF8ToString(names)) ? 1 : 0;
-});
-// clang-format on
-
-// The music's file and the effects', from the game's table of them.
+// The music's file and the effects', from the game's table of them: asked
+// for only once the menu is up.
 std::string soundFiles() {
     std::string names;
     for (const AssetFile& file : assetFiles)
@@ -85,7 +75,7 @@ public:
         // the music has come (the page's audio waits for the first press
         // anyway), else the glyphs of a string the texts show or take later.
         if (game_.iteration >= 1) {
-            if (!page_.speakers.opened() && soundsFetched(sounds_.c_str()))
+            if (!page_.speakers.opened() && fetchedIntoData(sounds_))
                 page_.speakers.open(page_.dataDir);
             else
                 page_.screen.warmUpLater();

@@ -95,7 +95,8 @@ public:
     // A batch of steps, then the browser's turn (the page draws the batch's
     // last picture), until the game ends and the store holds its scores.
     void waitOrRun() {
-        if (!page_.store.ready()) return later(20);
+        // The pictures decoded as the replay tool decodes them, from the PNGs.
+        if (!page_.store.ready() || !picturePngsFetched()) return later(20);
         if (!running(game_)) {
             if (!page_.store.settled()) return later(10);
             printLine("{\"done\":true}");
