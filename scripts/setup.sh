@@ -18,7 +18,7 @@ game="build-essential cmake ninja-build libsfml-dev libopenal-dev libpng-dev lib
   libgl1-mesa-dri"
 # The replay tool and the headless back-end beside it.
 tools="libstb-dev"
-web="cmake ninja-build emscripten libstb-dev webp"
+web="cmake ninja-build emscripten libstb-dev webp fonttools"
 package="$game dpkg-dev file"
 # The virtual X server the tests and the benchmarks start (xdpyinfo asks
 # whether a given display answers).
