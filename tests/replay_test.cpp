@@ -95,17 +95,10 @@ std::optional<replay::ScriptError> streamOutcome(const std::string& text, replay
 TEST(ReplayScript, SplitsLinesAndFieldsAsTheStreamsDid) {
     // Every script of up to four of these pieces: every white space of the C
     // locale, line ends, comments, and bytes that are no white space there.
-    const std::vector<std::string> pieces = {
-        "1",  "x",  "space", "+",  "-", " ",    "\t",
-        "\v", "\f", "\r",    "\n", "#", "\xa0", std::string(1, '\0')};
-    std::vector<std::string> texts = {""}, shorter = {""};
-    for (int length = 1; length <= 4; ++length) {
-        std::vector<std::string> longer;
-        for (const std::string& start : shorter)
-            for (const std::string& piece : pieces) longer.push_back(start + piece);
-        texts.insert(texts.end(), longer.begin(), longer.end());
-        shorter = std::move(longer);
-    }
+    std::vector<std::string> texts =
+        everyJoining({"1", "x", "space", "+", "-", " ", "\t", "\v", "\f", "\r", "\n", "#", "\xa0",
+                      std::string(1, '\0')},
+                     4);
     // And lines of many fields, blank and commented lines before an error.
     texts.push_back("2 up\n\n  # a note\n\t3 left+up \r\n1 - -\n");
     texts.push_back("1 down\n\v\n");

@@ -84,16 +84,10 @@ TEST(ScoreParsing, ReadsEveryLineAsTheStreamsDid) {
         "-" + std::string(127, '9'),
         std::string(60, ' ') + "+7x",
     };
-    // Every line of up to three of these bytes, the odd ones included.
-    const std::string bytes = "07+- \tax\r\xff";
-    std::vector<std::string> shorter = {""};
-    for (int length = 1; length <= 3; ++length) {
-        std::vector<std::string> longer;
-        for (const std::string& start : shorter)
-            for (const char c : bytes) longer.push_back(start + c);
-        lines.insert(lines.end(), longer.begin(), longer.end());
-        shorter = std::move(longer);
-    }
+    // And every line of up to three of these bytes.
+    for (const std::string& line :
+         everyJoining({"0", "7", "+", "-", " ", "\t", "a", "x", "\r", "\xff"}, 3))
+        lines.push_back(line);
     for (const std::string& line : lines)
         for (const std::int32_t previous : {9, INT_MIN})
             EXPECT_EQ(parseBestScore(line, previous), streamRule(line, previous))
@@ -146,15 +140,7 @@ TEST(ScoreParsing, ReadsTheLinesAsTheStreamsDidInPiecesOfAnySize) {
     // Every file of up to seven of these bytes, with lines kept to three
     // bytes, so the cut lines, the CR at the cut and the ends all come.
     constexpr std::size_t keep = 3;
-    std::vector<std::string> contents = {""}, shorter = {""};
-    for (int length = 1; length <= 7; ++length) {
-        std::vector<std::string> longer;
-        for (const std::string& start : shorter)
-            for (const char c : {'1', '\r', '\n'}) longer.push_back(start + c);
-        contents.insert(contents.end(), longer.begin(), longer.end());
-        shorter = std::move(longer);
-    }
-    for (const std::string& content : contents) {
+    for (const std::string& content : everyJoining({"1", "\r", "\n"}, 7)) {
         const ScoreFileRead expected = streamLines(content, keep);
         // Whole, a byte at a time, and in two pieces split anywhere.
         std::vector<std::vector<std::string_view>> splits = {{content}, {}};

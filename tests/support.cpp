@@ -81,6 +81,18 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
+std::vector<std::string> everyJoining(const std::vector<std::string>& pieces, int most) {
+    std::vector<std::string> all = {""}, shorter = {""};
+    for (int length = 1; length <= most; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& start : shorter)
+            for (const std::string& piece : pieces) longer.push_back(start + piece);
+        all.insert(all.end(), longer.begin(), longer.end());
+        shorter = std::move(longer);
+    }
+    return all;
+}
+
 void writeFile(const fs::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;

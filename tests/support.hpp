@@ -57,6 +57,10 @@ int shell(const std::string& command);
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& content);
 
+// Every text of at most `most` of the pieces one after another, the empty
+// one first: for tables of every short input of a set of odd bytes.
+std::vector<std::string> everyJoining(const std::vector<std::string>& pieces, int most);
+
 // Changes into a scratch game dir for the life of the object, for tests that
 // build the game's objects in this process.
 class InScratchDir {
