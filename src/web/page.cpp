@@ -46,28 +46,19 @@ EM_JS(void, showState,
 
 // The body is JavaScript, which the formatter would mangle.
 // clang-format off
-EM_JS(void, decodeInBrowser, (const char* folder, const char* names), {
+EM_JS(void, decodeInBrowser, (const char* names, Page* page), {
     var list = UTF8ToString(names).split('/');
-    var dir = UTF8ToString(folder);
+    // shell.html's pictures, decoded as the page's pictures file comes.
+    var picture = Module.vantrelPicture;
     var decoded = Module.vantrelPictures = {
-        pictures: [], pending: list.length, usable: typeof createImageBitmap == 'function'
+        pictures: [], pending: list.length, usable: !!picture
     };
     if (!decoded.usable) return;
     list.forEach(function(name, i) {
-        var finish = function(bitmap) {
+        picture(name).then(function(bitmap) {
             decoded.pictures[i + 1] = bitmap;
-            decoded.pending--;
-        };
-        var bytes;
-        try {
-            bytes = FS.readFile(dir + '/' + name);
-        } catch (e) {
-            finish(null);
-            return;
-        }
-        createImageBitmap(new Blob([bytes], {type: 'image/webp'}),
-                          {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
-            .then(finish, function() { finish(null); });
+            if (--decoded.pending == 0) Module._vantrel_pictures_decoded(page);
+        });
     });
 });
 
@@ -100,27 +91,8 @@ std::string pictureFiles(bool browsers) {
     return names;
 }
 
-}  // namespace
-
-void startBrowserDecodes(const Page& page) {
-    decodeInBrowser(page.dataDir.c_str(), pictureFiles(true).c_str());
-}
-
-bool browserDecodesDone() {
-    const int state = browserDecodeState();
-    // A browser with no decoder of its own takes the PNGs, as the desktop does.
-    return state > 0 || (state < 0 && picturePngsFetched());
-}
-
-bool fetchedIntoData(const std::string& names) { return fetchedIntoDataFolder(names.c_str()) != 0; }
-
-bool picturePngsFetched() {
-    static const std::string names = pictureFiles(false);
-    return fetchedIntoData(names);
-}
-
+// Every picture the browser decoded into its texture (0 x 0 for one that failed).
 AssetFacts takeBrowserPictures(Page& page) {
-    if (browserDecodeState() < 0) return loadPictures(page);
     AssetFacts facts;
     for (int p = 1; p < pictureCount; ++p) {
         const PictureId picture = static_cast<PictureId>(p);
@@ -130,6 +102,28 @@ AssetFacts takeBrowserPictures(Page& page) {
     // menu's first picture rather than in it.
     glFlush();
     return facts;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vantrel_pictures_decoded(Page* page) {
+    page->decodedPictures = takeBrowserPictures(*page);
+}
+
+void startBrowserDecodes(Page& page) { decodeInBrowser(pictureFiles(true).c_str(), &page); }
+
+const std::optional<AssetFacts>& pictureFacts(Page& page) {
+    // A browser with no decoder of its own takes the PNGs, as the desktop does.
+    if (!page.decodedPictures && browserDecodeState() < 0 && picturePngsFetched())
+        page.decodedPictures = loadPictures(page);
+    return page.decodedPictures;
+}
+
+bool fetchedIntoData(const std::string& names) { return fetchedIntoDataFolder(names.c_str()) != 0; }
+
+bool picturePngsFetched() {
+    static const std::string names = pictureFiles(false);
+    return fetchedIntoData(names);
 }
 
 AssetFacts loadPictures(Page& page) {

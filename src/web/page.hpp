@@ -4,6 +4,7 @@
 // to whoever watches it (window.vantrel: the browser tests, the benchmark).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,8 +20,10 @@ struct Page {
     Speakers speakers;
     Input input;
     BrowserScores store;
-    // Where the page preloads the game's files.
+    // Where the game's files are.
     std::string dataDir = "/data";
+    // The pictures' facts once the browser's decodes are in their textures.
+    std::optional<AssetFacts> decodedPictures;
 };
 
 // Every picture decoded into its texture; what the rules need to know of
@@ -29,15 +32,17 @@ struct Page {
 AssetFacts loadPictures(Page& page);
 
 // The game as played decodes its pictures with the browser's own decoder
-// instead, off the page's thread and from the moment the page starts, so
-// the loading has little left to do; from the page's own copies of them,
-// the same pixels in a third of the bytes. Started once; done when every
-// picture is decoded or has failed, or, where the browser has no such
-// decoder, once the PNGs have come (then the pictures are taken as
-// loadPictures takes them).
-void startBrowserDecodes(const Page& page);
-bool browserDecodesDone();
-AssetFacts takeBrowserPictures(Page& page);
+// instead, off the page's thread, each as soon as its bytes have come
+// (shell.html reads the page's pictures file as it streams), so the
+// loading has little left to do; from the page's own copies of them, the
+// same pixels in a third of the bytes. Started once, in main: once every
+// picture is decoded or has failed, they go into their textures at once
+// and page.decodedPictures has their facts. Where the browser has no such
+// decoder, the PNGs are fetched, and the first pictureFacts that finds them
+// in takes them as loadPictures does.
+void startBrowserDecodes(Page& page);
+// page.decodedPictures, or none while the pictures are not in yet.
+const std::optional<AssetFacts>& pictureFacts(Page& page);
 
 // Files of the page's folder (their names, '/' between them) put in the
 // data folder, where they are not packed in the page's data: asked for at

@@ -53,23 +53,22 @@ public:
         // Decoded by the browser since the page started, the pictures go
         // into their textures as soon as they are in, whether or not the
         // rules have asked for them yet.
-        if (!pictures_ && browserDecodesDone()) pictures_ = takeBrowserPictures(page_);
-        if (loadPending_ || device_.loadAsked()) {
-            // The kept runs are offered once the stored scores are in.
-            loadPending_ = !page_.store.ready() || !pictures_;
-            if (loadPending_) return true;
-            samples_.loaded(*pictures_);
-            offerKeptRuns();
+        if (!loaded()) return true;
+        // Start-up's pictures show nothing here (the page's own "Loading..."
+        // stands in for the rules' until the menu's), so its steps are
+        // taken as soon as each can be, not a refresh apart: the clock paces
+        // the pictures a player sees, from the menu's on.
+        while (phaseOf(game_) == Phase::startup) {
+            stepAt(timeMs);
+            if (!loaded()) return true;
         }
         // A recording waits for the game's pictures, which it shows too.
         if (watching_ && !watchingBegun_ && game_.iteration >= 1) beginWatching();
         if (clock_.due(timeMs)) {
-            if (!watchingBegun_) {
-                device_.setNow(static_cast<std::int64_t>((timeMs - startMs_) * 1000.0));
-                stepOnce(game_, frame_, samples_, device_, {&bestRuns_});
-            } else if (!watching_->next()) {
+            if (!watchingBegun_)
+                stepAt(timeMs);
+            else if (!watching_->next())
                 endWatching();
-            }
         }
         // Once the menu is up, a little more each refresh: the speakers once
         // the music has come (the page's audio waits for the first press
@@ -126,6 +125,26 @@ public:
     }
 
 private:
+    // The loading the rules asked for, once the pictures (decoded by the
+    // browser as they came) and the stored scores are in; false while it
+    // waits for them.
+    bool loaded() {
+        if (loadPending_ || device_.loadAsked()) {
+            const std::optional<AssetFacts>& pictures = pictureFacts(page_);
+            loadPending_ = !page_.store.ready() || !pictures;
+            if (loadPending_) return false;
+            samples_.loaded(*pictures);
+            // The kept runs are offered once the stored scores are in.
+            offerKeptRuns();
+        }
+        return true;
+    }
+
+    void stepAt(double timeMs) {
+        device_.setNow(static_cast<std::int64_t>((timeMs - startMs_) * 1000.0));
+        stepOnce(game_, frame_, samples_, device_, {&bestRuns_});
+    }
+
     void beginWatching() {
         watchingBegun_ = true;
         // A recording that was left before its first picture ends at once.
@@ -165,7 +184,6 @@ private:
     std::unique_ptr<Watching> watching_;
     bool watchingBegun_ = false;
     bool loadPending_ = false;
-    std::optional<AssetFacts> pictures_;
     const std::string sounds_ = soundFiles();
     double startMs_ = -1.0;
 };
