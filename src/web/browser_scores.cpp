@@ -49,6 +49,7 @@ void BrowserScores::mount() { mountStore(this); }
 void BrowserScores::loaded() {
     ready_ = true;
     if (openWhenReady_) open();
+    if (whenReady_) whenReady_();
 }
 
 void BrowserScores::open() {

@@ -9,7 +9,9 @@
 // runs are kept in the same folder (see watch.hpp), and stored with it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "game.hpp"
 #include "loop.hpp"
@@ -23,6 +25,8 @@ public:
     // Mounts the folder and asks for its stored contents; ready() once in.
     void mount();
     bool ready() const { return ready_; }
+    // Called once they are in.
+    void whenReady(std::function<void()> then) { whenReady_ = std::move(then); }
     // The browser's store holds every change made so far.
     bool settled() const { return ready_ && !syncing_ && !dirty_; }
 
@@ -45,4 +49,5 @@ private:
     bool syncing_ = false;
     bool dirty_ = false;
     bool openWhenReady_ = false;
+    std::function<void()> whenReady_;
 };

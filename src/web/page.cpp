@@ -108,6 +108,7 @@ AssetFacts takeBrowserPictures(Page& page) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vantrel_pictures_decoded(Page* page) {
     page->decodedPictures = takeBrowserPictures(*page);
+    if (page->whenPicturesDecoded) page->whenPicturesDecoded();
 }
 
 void startBrowserDecodes(Page& page) { decodeInBrowser(pictureFiles(true).c_str(), &page); }

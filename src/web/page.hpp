@@ -4,6 +4,7 @@
 // to whoever watches it (window.vantrel: the browser tests, the benchmark).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,8 +23,10 @@ struct Page {
     BrowserScores store;
     // Where the game's files are.
     std::string dataDir = "/data";
-    // The pictures' facts once the browser's decodes are in their textures.
+    // The pictures' facts once the browser's decodes are in their textures,
+    // and what is called then.
     std::optional<AssetFacts> decodedPictures;
+    std::function<void()> whenPicturesDecoded;
 };
 
 // Every picture decoded into its texture; what the rules need to know of

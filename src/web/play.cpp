@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,26 +43,27 @@ public:
             page_.store.save();
             offerKeptRuns();
         });
+        page_.whenPicturesDecoded = [this] { startUp(); };
+        page_.store.whenReady([this] { startUp(); });
+    }
+
+    // Start-up's first two pictures are not shown on the page (its own
+    // "Loading..." stands in for the rules' until the menu's), so their
+    // steps are taken as soon as each can be, whenever the page learns of a
+    // change (the game made, the pictures decoded, the stored scores in, a
+    // refresh), not at refreshes a step apart: the step clock paces the
+    // pictures a player sees, one a refresh at most, from the menu's on.
+    void startUp() {
+        while (unseenPicture() && loaded()) stepAt(emscripten_get_now());
     }
 
     // At every animation frame of the page.
     bool refresh(double timeMs) {
-        if (startMs_ < 0) startMs_ = timeMs;
         // A page resized or turned full screen: the canvas is new and empty.
         if (page_.screen.fitCanvas()) device_.draw(watchingBegun_ ? watching_->frame() : frame_);
         page_.speakers.feed();
-        // Decoded by the browser since the page started, the pictures go
-        // into their textures as soon as they are in, whether or not the
-        // rules have asked for them yet.
-        if (!loaded()) return true;
-        // Start-up's pictures show nothing here (the page's own "Loading..."
-        // stands in for the rules' until the menu's), so its steps are
-        // taken as soon as each can be, not a refresh apart: the clock paces
-        // the pictures a player sees, from the menu's on.
-        while (phaseOf(game_) == Phase::startup) {
-            stepAt(timeMs);
-            if (!loaded()) return true;
-        }
+        startUp();
+        if (unseenPicture()) return true;
         // A recording waits for the game's pictures, which it shows too.
         if (watching_ && !watchingBegun_ && game_.iteration >= 1) beginWatching();
         if (clock_.due(timeMs)) {
@@ -140,8 +142,17 @@ private:
         return true;
     }
 
+    bool unseenPicture() const {
+        return game_.stage == Stage::loading || game_.stage == Stage::loaded;
+    }
+
+    // A step at `timeMs` on the page's clock (the animation frames' own);
+    // never earlier than the step before, which may have been taken
+    // between two refreshes.
     void stepAt(double timeMs) {
-        device_.setNow(static_cast<std::int64_t>((timeMs - startMs_) * 1000.0));
+        if (startMs_ < 0) startMs_ = timeMs;
+        lastStepMs_ = std::max(lastStepMs_, timeMs);
+        device_.setNow(static_cast<std::int64_t>((lastStepMs_ - startMs_) * 1000.0));
         stepOnce(game_, frame_, samples_, device_, {&bestRuns_});
     }
 
@@ -185,7 +196,7 @@ private:
     bool watchingBegun_ = false;
     bool loadPending_ = false;
     const std::string sounds_ = soundFiles();
-    double startMs_ = -1.0;
+    double startMs_ = -1.0, lastStepMs_ = 0.0;
 };
 
 EM_BOOL onAnimationFrame(double timeMs, void* user) {
@@ -282,5 +293,6 @@ void startPlay(Page& page) {
     // Lives as long as the page: the browser keeps calling it.
     auto* game = new PlayGame(page);
     listenForRecordings(game, static_cast<double>(ranges::mostRecordingBytes));
+    game->startUp();
     emscripten_request_animation_frame_loop(onAnimationFrame, game);
 }
