@@ -17,17 +17,19 @@ namespace {
 // The body is JavaScript, which the formatter would mangle.
 // clang-format off
 EM_JS(void, mountStore, (BrowserScores * scores), {
+    var loaded = function(error) {
+        if (error) console.warn('vantrel: the stored scores cannot be read: ' + error);
+        Module._vantrel_scores_loaded(scores);
+    };
+    // The page's script reads the store before the game starts, where it can.
+    if (Module.vantrelStore) return Module.vantrelStore.then(loaded);
     try {
         FS.mkdir('/scores');
         FS.mount(IDBFS, {}, '/scores');
     } catch (e) {
         console.warn('vantrel: the score store cannot be mounted: ' + e);
     }
-    FS.syncfs(
-        true, function(error) {
-            if (error) console.warn('vantrel: the stored scores cannot be read: ' + error);
-            Module._vantrel_scores_loaded(scores);
-        });
+    FS.syncfs(true, loaded);
 });
 // clang-format on
 
