@@ -1,5 +1,5 @@
-// The browser's speakers: the music and the three effects through
-// Emscripten's OpenAL, which plays them with the page's Web Audio. The
+// The browser's speakers: the music and the three effects through the
+// page's own small layer on the browser's Web Audio (speakers.cpp). The
 // music is decoded as it plays (a few buffers ahead) rather than whole, so
 // start-up does not wait for a minute of samples; the effects are decoded
 // once. Browsers hold a page's audio until the player first presses
@@ -7,11 +7,8 @@
 // heard from that press on.
 #pragma once
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "game.hpp"
 
@@ -35,7 +32,7 @@ public:
     void allowAudio();
 
     bool opened() const { return opened_; }
-    bool available() const { return context_ != nullptr; }
+    bool available() const { return output_; }
     bool musicPlaying() const;
     // The gains the speakers have on the music and the effects (0 to 1);
     // -1 before they are open.
@@ -43,21 +40,16 @@ public:
     double sfxGain() const;
 
 private:
-    bool fill(ALuint buffer);
+    bool queueMusic();
     void decodeEffect(int i);
 
-    ALCdevice* device_ = nullptr;
-    ALCcontext* context_ = nullptr;
-    ALuint effects_[3] = {0, 0, 0};  // flip, point, hit: one voice each, as on the desktop
-    ALuint effectBuffers_[3] = {0, 0, 0};
-    bool effectDecoded_[3] = {false, false, false};
+    bool output_ = false;
+    bool effectDecoded_[3] = {false, false, false};  // flip, point, hit: one voice each
     std::string dataDir_;
-    int musicQueued_ = 0;
-    ALuint music_ = 0;
-    ALuint musicBuffers_[4] = {0, 0, 0, 0};
     std::string musicBytes_;
     stb_vorbis* musicDecoder_ = nullptr;
     int musicChannels_ = 0, musicRate_ = 0;
+    std::vector<float> musicSamples_;  // one buffer's worth, a channel after the other
     bool musicOpen_ = false;
     bool opened_ = false;
     float sfxVolume_ = 100.0f, musicVolume_ = 100.0f;

@@ -337,7 +337,7 @@ describe('the speakers', () => {
     // it goes is the browser's to decide, and this one, told to hold it,
     // still lets it through before any press now and then. Held here as a
     // browser holds it, so that the press below is what must let it go.
-    await page.evaluate(() => AL.currentCtx.audioCtx.suspend());
+    await page.evaluate(() => Module.speakers.ctx.suspend());
     state = await waitForState(page, (s, n) => s.pictures > n + 1, state.pictures);
     assert.equal(state.musicPlaying, false);
     assert.deepEqual([state.musicGain, state.sfxGain], [1, 1]);
