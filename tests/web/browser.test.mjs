@@ -363,6 +363,72 @@ describe('the speakers', () => {
     assert.equal(state.musicPlaying, true);
     noErrors(seen);
   });
+
+  test('the music goes on without a seam, after a starved queue too, and an effect played again starts over', async () => {
+    const { context, page, seen } = await freshPage();
+    // Every buffer the page starts or stops, as the page's Web Audio sees
+    // it: where it goes, when it is to start, and the clock then.
+    await context.addInitScript(() => {
+      const Source = window.AudioBufferSourceNode.prototype;
+      const { connect, start, stop } = Source;
+      window.started = [];
+      Source.connect = function (to, ...rest) { this.to = to; return connect.call(this, to, ...rest); };
+      Source.start = function (when = 0, ...rest) {
+        window.started.push({ node: this, when, at: this.context.currentTime, offset: rest[0] ?? 0, stops: 0 });
+        return start.call(this, when, ...rest);
+      };
+      Source.stop = function (...rest) {
+        const entry = window.started.find((e) => e.node === this);
+        if (entry) entry.stops += 1;
+        return stop.call(this, ...rest);
+      };
+    });
+    // The music's pieces: when each starts and ends, and the clock when it
+    // was started.
+    const music = () => page.evaluate(() => window.started
+      .filter((e) => e.node.to === Module.speakers.music)
+      .map((e) => ({ when: e.when, end: e.when + e.node.buffer.duration, at: e.at })));
+    const clock = () => page.evaluate(() => Module.speakers.ctx.currentTime);
+    await page.goto(`${address}index.html`);
+    await waitForState(page, (s) => s.phase === 'menu' && s.musicGain >= 0);
+    await page.keyboard.press('Space', { delay: 40 });
+    await waitForState(page, (s) => s.phase === 'run' && s.musicPlaying, null, 10000);
+    // Two flips a tenth of a second apart: the second cuts the first short.
+    for (let i = 0; i < 2; ++i) {
+      await page.keyboard.press('Space', { delay: 40 });
+      await page.waitForTimeout(100);
+    }
+    const heard = await clock();
+    await page.waitForFunction((from) => Module.speakers.ctx.currentTime > from + 10, heard, { timeout: 30000 });
+    let pieces = await music();
+    // Each piece starts where the one before it ends, and was started
+    // before its time came, a second or so ahead and never the whole music.
+    for (const [i, piece] of pieces.entries()) {
+      if (i > 0) assert.ok(Math.abs(piece.when - pieces[i - 1].end) < 1e-9, `piece ${i} follows on`);
+      assert.ok(piece.when > piece.at && piece.when - piece.at < 1.5, `piece ${i} queued ${piece.when - piece.at} s ahead`);
+    }
+    assert.ok(pieces.at(-1).end > (await clock()), 'the queue still runs ahead of the clock');
+    assert.ok(pieces.at(-1).end - pieces[0].when > 10, 'ten seconds of music went out');
+    // A refresh held up past the queue's second: the music starts again.
+    const held = pieces.length;
+    await page.evaluate(() => { const until = performance.now() + 2500; while (performance.now() < until); });
+    await page.waitForFunction((n) => window.started.filter((e) => e.node.to === Module.speakers.music).length > n + 2, held);
+    pieces = await music();
+    assert.ok(pieces[held].when > pieces[held - 1].end, 'the queue ran dry meanwhile');
+    assert.ok(pieces[held].when > pieces[held].at, 'and starts again ahead of the clock');
+    assert.equal((await waitForState(page, (s) => s.musicPlaying)).musicPlaying, true);
+    // The effects: every voice played again stopped the one before it, and
+    // each plays from its start.
+    const effects = await page.evaluate(() => window.started
+      .filter((e) => e.node.to === Module.speakers.sfx)
+      .map((e) => ({ buffer: Module.speakers.sounds.indexOf(e.node.buffer), offset: e.offset, stops: e.stops })));
+    const replayed = effects.filter((e, i) => effects.slice(i + 1).some((later) => later.buffer === e.buffer));
+    assert.ok(replayed.length > 0, `an effect was played again: ${JSON.stringify(effects)}`);
+    for (const e of replayed) assert.equal(e.stops, 1, 'the voice played again was stopped first');
+    for (const e of effects) assert.equal(e.offset, 0);
+    noErrors(seen);
+    await context.close();
+  });
 });
 
 describe('the best scores', () => {
