@@ -56,7 +56,8 @@ EM_JS(int, openOutput, (), {
 // The body is JavaScript, which the formatter would mangle.
 // clang-format off
 EM_JS(void, closeOutput, (), {
-    Module.speakers.ctx.close();
+    var closed = Module.speakers.ctx.close();
+    if (closed) closed.catch(function() {});
 });
 // clang-format on
 
@@ -188,9 +189,10 @@ void Speakers::open(const std::string& dataDir) {
 void Speakers::decodeEffect(int i) {
     effectDecoded_[i] = true;
     const DecodedSound sound = decodeSound(assetPath(dataDir_, effectFile(static_cast<Effect>(i))));
-    if (sound.samples.empty() || sound.channels <= 0) return;
+    if (sound.channels <= 0) return;
     // Web Audio's buffers hold floats, a channel after the other.
     const std::size_t frames = sound.samples.size() / static_cast<std::size_t>(sound.channels);
+    if (frames == 0) return;
     std::vector<float> samples(frames * static_cast<std::size_t>(sound.channels));
     for (std::size_t f = 0; f < frames; ++f)
         for (int c = 0; c < sound.channels; ++c)
