@@ -429,6 +429,39 @@ describe('the speakers', () => {
     noErrors(seen);
     await context.close();
   });
+
+  // A browser with no Web Audio, and one whose context cannot be made (no
+  // output device, a policy): the page says so once and plays silently.
+  const noOutputs = [
+    ['no AudioContext', () => { delete window.AudioContext; delete window.webkitAudioContext; }],
+    ['an AudioContext that throws', () => {
+      window.AudioContext = function () { throw new DOMException('no device', 'NotAllowedError'); };
+    }],
+  ];
+  for (const [what, take] of noOutputs) {
+    test(`with ${what} the game plays without sound`, async () => {
+      const { context, page, seen } = await freshPage();
+      await context.addInitScript(take);
+      // The game's standard error, which the page's console shows as warnings.
+      const warned = [];
+      page.on('console', (message) => { if (message.type() === 'warning') warned.push(message.text()); });
+      await page.goto(`${address}index.html`);
+      await waitForState(page, (s) => s.phase === 'menu');
+      // The speakers open once the sounds are in, a little after the menu.
+      const mine = () => warned.filter((line) => line.startsWith('vantrel:'));
+      for (let waited = 0; waited < 20000 && !mine().length && !seen.errors.length; waited += 100) {
+        await page.waitForTimeout(100);
+      }
+      noErrors(seen);
+      assert.deepEqual(mine(), ['vantrel: no audio output: playing without sound']);
+      await page.keyboard.press('Space', { delay: 40 });
+      const state = await waitForState(page, (s) => s.phase === 'run', null, 10000);
+      assert.deepEqual([state.musicPlaying, state.musicGain, state.sfxGain], [false, -1, -1]);
+      assert.deepEqual(mine(), ['vantrel: no audio output: playing without sound'], 'said once');
+      noErrors(seen);
+      await context.close();
+    });
+  }
 });
 
 describe('the best scores', () => {
