@@ -430,6 +430,21 @@ describe('the speakers', () => {
     await context.close();
   });
 
+  test('a browser that knows the context only by its older name (Safari before 14.1) plays the music', async () => {
+    const { context, page, seen } = await freshPage();
+    await context.addInitScript(() => {
+      window.webkitAudioContext = window.AudioContext;
+      delete window.AudioContext;
+    });
+    await page.goto(`${address}index.html`);
+    await waitForState(page, (s) => s.phase === 'menu' && s.musicGain >= 0);
+    await page.keyboard.press('Enter', { delay: 40 });
+    const state = await waitForState(page, (s) => s.phase === 'settings' && s.musicPlaying, null, 10000);
+    assert.deepEqual([state.musicGain, state.sfxGain], [1, 1]);
+    noErrors(seen);
+    await context.close();
+  });
+
   // A browser with no Web Audio, and one whose context cannot be made (no
   // output device, a policy): the page says so once and plays silently.
   const noOutputs = [
