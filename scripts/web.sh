@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the game for browsers into build-web/ (index.html, index.js,
-# index.wasm, index.data with the game's files, the icon), with Debian's
-# Emscripten, offline; the CMake tree it builds in is build-emscripten/.
+# index.wasm, pictures.bin with the game's pictures, the font, the sounds,
+# the icons), with Debian's Emscripten, offline; the CMake tree it builds in
+# is build-emscripten/.
 # Prints the folder's path as its last line.
 #
 #   scripts/web.sh            build

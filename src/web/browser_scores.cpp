@@ -21,15 +21,10 @@ EM_JS(void, mountStore, (BrowserScores * scores), {
         if (error) console.warn('vantrel: the stored scores cannot be read: ' + error);
         Module._vantrel_scores_loaded(scores);
     };
-    // The page's script reads the store before the game starts, where it can.
-    if (Module.vantrelStore) return Module.vantrelStore.then(loaded);
-    try {
-        FS.mkdir('/scores');
-        FS.mount(IDBFS, {}, '/scores');
-    } catch (e) {
-        console.warn('vantrel: the score store cannot be mounted: ' + e);
-    }
-    FS.syncfs(true, loaded);
+    // The page's script mounts the folder and starts reading it before the
+    // game starts (shell.html, preInit).
+    if (!Module.vantrelStore) return loaded('the page did not mount it');
+    Module.vantrelStore.then(loaded);
 });
 // clang-format on
 
