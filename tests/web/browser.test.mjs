@@ -183,6 +183,21 @@ describe('the page', () => {
     noErrors(seen);
     await context.close();
   });
+
+  test('without a picture decoder of the browser\'s own, takes the PNGs and shows the same menu', async () => {
+    const { context, page, seen } = await freshPage({
+      viewport: { width: 1160, height: 700 }, deviceScaleFactor: 2,
+    });
+    await context.addInitScript(() => { delete window.createImageBitmap; });
+    const asked = [];
+    page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+    await page.goto(`${address}index.html`);
+    await waitForState(page, (s) => s.phase === 'menu' && s.pictures > 10);
+    for (const png of ['/B0.png', '/B1.png', '/gro.png', '/hammer.png']) assert.ok(asked.includes(png), png);
+    assert.deepEqual(await probeDifferences(page), []);
+    noErrors(seen);
+    await context.close();
+  });
 });
 
 // Fields added to the trace after the traces were kept (as traces_test.cpp
