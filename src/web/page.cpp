@@ -62,12 +62,10 @@ EM_JS(void, decodeInBrowser, (const char* names, Page* page), {
     });
 });
 
-// 1 when the browser's decodes are all in, 0 while they are not, -1 when
-// the browser has none.
-EM_JS(int, browserDecodeState, (), {
+// Whether the browser decodes the pictures (decodeInBrowser found its decoder).
+EM_JS(int, browserDecodes, (), {
     var decoded = Module.vantrelPictures;
-    if (!decoded || !decoded.usable) return -1;
-    return decoded.pending == 0 ? 1 : 0;
+    return decoded && decoded.usable ? 1 : 0;
 });
 
 EM_JS(int, fetchedIntoDataFolder, (const char* names), {
@@ -115,7 +113,7 @@ void startBrowserDecodes(Page& page) { decodeInBrowser(pictureFiles(true).c_str(
 
 const std::optional<AssetFacts>& pictureFacts(Page& page) {
     // A browser with no decoder of its own takes the PNGs, as the desktop does.
-    if (!page.decodedPictures && browserDecodeState() < 0 && picturePngsFetched())
+    if (!page.decodedPictures && !browserDecodes() && picturePngsFetched())
         page.decodedPictures = loadPictures(page);
     return page.decodedPictures;
 }
